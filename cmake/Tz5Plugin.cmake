@@ -1,0 +1,83 @@
+# The plug-in, and the one static library that holds JUCE's modules together with the framework
+# and product code. The plug-in formats, the unit tests, the renderer and the benchmarks all link
+# this library, so JUCE is compiled once per build folder.
+
+set(TZ5_FORMATS VST3 LV2 Standalone)
+if(TZ5_AAX_SDK_PATH)
+    juce_set_aax_sdk_path("${TZ5_AAX_SDK_PATH}")
+    list(APPEND TZ5_FORMATS AAX)
+endif()
+
+set(TZ5_LV2_URI "https://vantrel.audio/plugins/tz5-reverb")
+
+juce_add_plugin(TZ5Reverb
+    PRODUCT_NAME "Vantrel TZ5 Reverb"
+    PLUGIN_NAME "Vantrel TZ5 Reverb"
+    DESCRIPTION "Vantrel TZ5 Reverb"
+    COMPANY_NAME "Vantrel Audio"
+    COMPANY_WEBSITE "https://vantrel.audio"
+    BUNDLE_ID "com.VantrelAudio.VantrelTZ5Reverb"
+    AAX_IDENTIFIER "com.VantrelAudio.VantrelTZ5Reverb"
+    PLUGIN_MANUFACTURER_CODE Vtrl
+    PLUGIN_CODE Vtz5
+    VERSION 1.3.0
+    FORMATS ${TZ5_FORMATS}
+    IS_SYNTH FALSE
+    NEEDS_MIDI_INPUT FALSE
+    NEEDS_MIDI_OUTPUT FALSE
+    IS_MIDI_EFFECT FALSE
+    EDITOR_WANTS_KEYBOARD_FOCUS FALSE
+    VST3_CATEGORIES Fx Reverb
+    AAX_CATEGORY ePlugInCategory_Reverb ePlugInCategory_Effect
+    LV2URI "${TZ5_LV2_URI}"
+    COPY_PLUGIN_AFTER_BUILD FALSE)
+
+file(GLOB_RECURSE TZ5_SOURCES CONFIGURE_DEPENDS
+    "${PROJECT_SOURCE_DIR}/framework/*.cpp"
+    "${PROJECT_SOURCE_DIR}/product/*.cpp")
+target_sources(TZ5Reverb PRIVATE ${TZ5_SOURCES})
+target_include_directories(TZ5Reverb PUBLIC "${PROJECT_SOURCE_DIR}")
+
+# Images compiled in as binary data (made by tools/make-assets, committed as PNGs).
+file(GLOB TZ5_ASSET_PNGS CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/assets/*.png")
+if(TZ5_ASSET_PNGS)
+    juce_add_binary_data(TZ5Assets NAMESPACE TZ5Assets HEADER_NAME TZ5Assets.h SOURCES ${TZ5_ASSET_PNGS})
+    set_target_properties(TZ5Assets PROPERTIES POSITION_INDEPENDENT_CODE TRUE)
+    target_link_libraries(TZ5Reverb PUBLIC TZ5Assets)
+    target_compile_definitions(TZ5Reverb PUBLIC TZ5_HAS_ASSETS=1)
+endif()
+
+# JUCE configuration shared by the library and everything that links it. Debian's JUCE is
+# de-bundled (no FLAC/Vorbis sources), and parameters keep their index IDs in VST3/AAX while
+# LV2 identifies them by parameter ID.
+target_compile_definitions(TZ5Reverb PUBLIC
+    JUCE_USE_FLAC=0
+    JUCE_USE_OGGVORBIS=0
+    JUCE_USE_MP3AUDIOFORMAT=0
+    JUCE_WEB_BROWSER=0
+    JUCE_USE_CURL=0
+    JUCE_DISPLAY_SPLASH_SCREEN=0
+    JUCE_REPORT_APP_USAGE=0
+    JUCE_VST3_CAN_REPLACE_VST2=0
+    JUCE_FORCE_USE_LEGACY_PARAM_IDS=1
+    JUCE_STRICT_REFCOUNTEDPOINTER=1
+    "JucePlugin_LV2URI=\"${TZ5_LV2_URI}\"")
+
+target_link_libraries(TZ5Reverb
+    PRIVATE
+        juce::juce_audio_utils
+        juce::juce_audio_formats
+        juce::juce_dsp
+        juce::juce_gui_basics
+    PUBLIC
+        juce::juce_recommended_config_flags
+        juce::juce_recommended_warning_flags)
+
+# Links a program (tests, renderer, benchmarks) against the library, with exactly the same JUCE
+# configuration the library was compiled with.
+function(tz5_link_core target)
+    target_link_libraries(${target} PRIVATE TZ5Reverb)
+    target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:TZ5Reverb,INCLUDE_DIRECTORIES>)
+    target_compile_definitions(${target} PRIVATE
+        $<FILTER:$<TARGET_PROPERTY:TZ5Reverb,COMPILE_DEFINITIONS>,EXCLUDE,^JUCE_SHARED_CODE>)
+endfunction()

@@ -1,0 +1,6 @@
+#include "product/VantrelAlgorithmicReverbAudioProcessor.h"
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new VantrelAlgorithmicReverbAudioProcessor();
+}
