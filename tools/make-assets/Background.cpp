@@ -14,6 +14,7 @@ namespace
 constexpr int supersampling = 2;
 constexpr float headerHeight = 66.0f;
 constexpr float bottomBarTop = 568.0f;
+constexpr float earlyReflectionsLeft = 77.0f; // the frame's left edge; the logo lines up with it
 const float panelW = (float) layout::panelWidth, panelH = (float) layout::panelHeight;
 
 // Horizontal streaks: white noise smeared along x, plus a slow drift from row to row.
@@ -111,7 +112,7 @@ void drawWell(juce::Image& surface, juce::Rectangle<float> area, float corner, j
 void drawLogo(juce::Image& surface)
 {
     drawOn(surface, supersampling, [](juce::Graphics& g) {
-        const float left = 38.0f, baseline = 46.0f;
+        const float left = earlyReflectionsLeft, baseline = 46.0f;
         const auto bold = logoFont(40.0f, true);
         const auto light = logoFont(40.0f, false);
         juce::GlyphArrangement logo;
@@ -192,8 +193,8 @@ void drawKnobCaptions(juce::Image& surface)
 void drawEarlyReflectionsFrame(juce::Image& surface)
 {
     const auto left = layout::earlySize.toFloat(), right = layout::earlyLevel.toFloat();
-    const juce::Rectangle<float> frame(left.getX() - 22.0f, left.getY() - 20.0f,
-                                       right.getRight() - left.getX() + 44.0f, 0.0f);
+    const juce::Rectangle<float> frame(earlyReflectionsLeft, left.getY() - 20.0f,
+                                       right.getRight() + 22.0f - earlyReflectionsLeft, 0.0f);
     const auto box = frame.withBottom(captionArea(layout::earlySize).getBottom() + 14.0f);
     const auto titleFont = sans(18.0f, true).withExtraKerningFactor(0.06f);
     const juce::String title = "Early Reflections";
@@ -261,11 +262,15 @@ void drawBottomBar(juce::Image& surface)
         g.fillRoundedRectangle(display.reduced(2.0f), 6.0f);
 
         const float barCentre = (float) layout::previousButton.getCentreY();
-        drawPrintedText(g, "Preset", { 20.0f, barCentre - 13.0f, 76.0f, 26.0f }, sans(20.0f), palette::captionDim,
-                        juce::Justification::centredLeft);
+        drawPrintedText(g, "Preset", { 10.0f, barCentre - 13.0f, 78.0f, 26.0f }, sans(20.0f), palette::captionDim,
+                        juce::Justification::centredRight);
 
-        // Maker's logo: a small mark and the name.
-        const juce::Rectangle<float> mark(1404.0f, barCentre - 15.0f, 30.0f, 30.0f);
+        // Maker's logo: a small mark and the name, centred in the space right of the bypass well.
+        const auto nameFont = logoFont(21.0f, true), audioFont = logoFont(21.0f, false);
+        const float logoWidth = 30.0f + 10.0f + nameFont.getStringWidthFloat("Vantrel") + 6.0f
+                              + audioFont.getStringWidthFloat("Audio");
+        const float logoCentre = ((float) layout::bypassButton.getRight() + panelW) * 0.5f;
+        const juce::Rectangle<float> mark(logoCentre - logoWidth * 0.5f, barCentre - 15.0f, 30.0f, 30.0f);
         g.setColour(juce::Colours::black.withAlpha(0.5f));
         g.drawEllipse(mark.reduced(1.0f).translated(0.0f, 1.5f), 2.0f);
         g.setColour(palette::caption.withAlpha(0.8f));
@@ -277,11 +282,10 @@ void drawBottomBar(juce::Image& surface)
         g.setColour(palette::green);
         g.strokePath(v, juce::PathStrokeType(2.6f, juce::PathStrokeType::mitered, juce::PathStrokeType::rounded));
         juce::GlyphArrangement name;
-        const auto nameFont = logoFont(21.0f, true);
         name.addLineOfText(nameFont, "Vantrel", mark.getRight() + 10.0f, barCentre + 7.5f);
         const float afterVantrel = name.getBoundingBox(0, -1, true).getRight() + 6.0f;
         juce::GlyphArrangement audio;
-        audio.addLineOfText(logoFont(21.0f, false), "Audio", afterVantrel, barCentre + 7.5f);
+        audio.addLineOfText(audioFont, "Audio", afterVantrel, barCentre + 7.5f);
         juce::Path vantrelPath, audioPath;
         name.createPath(vantrelPath);
         audio.createPath(audioPath);

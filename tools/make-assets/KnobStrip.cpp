@@ -113,7 +113,7 @@ juce::Colour shadeCap(float dx, float dy, float r, float phi)
     // Spun metal: concentric brushing reflects the light along the line through the light.
     const float lightPhi = std::atan2(lightY, lightX);
     const float lobes = std::pow(std::abs(std::cos(phi - lightPhi)), 14.0f);
-    level += 0.10f * lobes * distance;
+    level += 0.13f * lobes * distance;
     level += 0.012f * noise((int) (r * 9.0f), 0, 77u);
 
     // Soft dome: the cap falls off a little towards its edge.
