@@ -12,6 +12,7 @@ packages=(
     xvfb xauth x11-apps imagemagick
     lilv-utils lv2-dev
     valgrind
+    fonts-urw-base35
 )
 
 missing=()
