@@ -525,3 +525,78 @@ TEST_F(PresetLibraryTest, PresetMenuDoesNotAnswerIntoDeletedObjects)
     EXPECT_EQ(afterAnchorGone.calls, 0);
     EXPECT_EQ(afterStateGone.calls, 0);
 }
+
+//==============================================================================
+// The "Save..." dialog as the panel uses it. No zenity or kdialog here, so JUCE shows its own
+// dialog box, which the test answers as the user would.
+namespace
+{
+juce::Component* modalComponent() { return juce::Component::getCurrentlyModalComponent(); }
+
+template <typename Wanted>
+Wanted* findInside(juce::Component* parent)
+{
+    if (parent == nullptr)
+        return nullptr;
+    if (auto* wanted = dynamic_cast<Wanted*>(parent))
+        return wanted;
+    for (auto* child : parent->getChildren())
+        if (auto* wanted = findInside<Wanted>(child))
+            return wanted;
+    return nullptr;
+}
+
+/** Types `name` into the open save dialog and presses its Save button. */
+bool answerSaveDialog(const juce::String& name)
+{
+    if (! pumpMessagesUntil([] { return findInside<juce::FileBrowserComponent>(modalComponent()) != nullptr; }))
+        return false;
+    findInside<juce::FileBrowserComponent>(modalComponent())->setFileName(name);
+    modalComponent()->exitModalState(1);
+    return true;
+}
+} // namespace
+
+TEST_F(PresetLibraryTest, SaveDialogAnswersThroughOnDone)
+{
+    if (juce::FileChooser::isPlatformDialogAvailable())
+        GTEST_SKIP() << "a native dialog would open outside this process";
+    TestProcessor processor;
+    auto& state = processor.state;
+
+    Answer cancelled, busy;
+    state.savePresetAs(cancelled.callback());
+    ASSERT_TRUE(pumpMessagesUntil([] { return modalComponent() != nullptr; }));
+    state.savePresetAs(busy.callback());
+    EXPECT_EQ(busy.calls, 1) << "a second call while the dialog is open answers at once";
+    EXPECT_EQ(busy.name, "Init");
+    modalComponent()->exitModalState(0);
+    ASSERT_TRUE(pumpMessagesUntil([&] { return cancelled.calls > 0; }));
+    EXPECT_EQ(cancelled.name, "Init");
+    EXPECT_EQ(strayFilesIn(presetFolder(), {}).size(), 0);
+
+    Answer saved;
+    state.savePresetAs(saved.callback());
+    ASSERT_TRUE(answerSaveDialog("Big.hall"));
+    ASSERT_TRUE(pumpMessagesUntil([&] { return saved.calls > 0; }));
+    EXPECT_EQ(saved.name, "Big");
+    const auto big = presetFolder().getChildFile("Big.tz5");
+    ASSERT_TRUE(big.existsAsFile());
+
+    // "Big" becomes Big.tz5, which exists though the dialog had nothing to warn about.
+    for (const bool replace : { false, true })
+    {
+        SCOPED_TRACE(replace ? "replace" : "keep");
+        state.presetName = "Current";
+        const auto oldBytes = big.loadFileAsString();
+        Answer answer;
+        state.savePresetAs(answer.callback());
+        ASSERT_TRUE(answerSaveDialog("Big"));
+        ASSERT_TRUE(pumpMessagesUntil([] { return dynamic_cast<juce::AlertWindow*>(modalComponent()) != nullptr; }));
+        EXPECT_EQ(answer.calls, 0);
+        modalComponent()->exitModalState(replace ? 1 : 0);
+        ASSERT_TRUE(pumpMessagesUntil([&] { return answer.calls > 0; }));
+        EXPECT_EQ(answer.name, replace ? "Big" : "Current");
+        EXPECT_EQ(big.loadFileAsString() == oldBytes, ! replace);
+    }
+}
