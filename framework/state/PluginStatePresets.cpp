@@ -102,7 +102,9 @@ bool PluginState::loadPresetFile(const juce::File& file)
     if (file == juce::File() || ! file.existsAsFile())
         return false;
 
-    juce::XmlDocument document(file);
+    // Parsed from its text, not through a file input source: presets are shared between users,
+    // and a source would let a document type declaration pull other local files into the tree.
+    juce::XmlDocument document(file.loadFileAsString());
     const auto tree = document.getDocumentElement();
     if (tree == nullptr)
     {

@@ -600,3 +600,16 @@ TEST_F(PresetLibraryTest, SaveDialogAnswersThroughOnDone)
         EXPECT_EQ(big.loadFileAsString() == oldBytes, ! replace);
     }
 }
+
+TEST_F(PresetLibraryTest, PresetFileCannotPullInOtherFiles)
+{
+    // A shared preset naming a document type file beside it, whose entity would set "size".
+    presetFolder().createDirectory();
+    presetFolder().getChildFile("beside.dtd").replaceWithText("<!ENTITY big \"0.9\">");
+    const auto preset = presetFolder().getChildFile("Shared.tz5");
+    preset.replaceWithText("<!DOCTYPE PluginState SYSTEM \"beside.dtd\">\n<PluginState PresetVersion=\"1\" size=\"&big;\"/>");
+
+    TestProcessor processor;
+    processor.state.loadPresetFile(preset);
+    EXPECT_NE(processor.size(), 0.9f);
+}
