@@ -9,12 +9,14 @@ if(TZ5_AAX_SDK_PATH)
 endif()
 
 set(TZ5_LV2_URI "https://vantrel.audio/plugins/tz5-reverb")
+set(TZ5_PLUGIN_NAME "Vantrel TZ5 Reverb")
+set(TZ5_COMPANY_NAME "Vantrel Audio")
 
 juce_add_plugin(TZ5Reverb
-    PRODUCT_NAME "Vantrel TZ5 Reverb"
-    PLUGIN_NAME "Vantrel TZ5 Reverb"
-    DESCRIPTION "Vantrel TZ5 Reverb"
-    COMPANY_NAME "Vantrel Audio"
+    PRODUCT_NAME "${TZ5_PLUGIN_NAME}"
+    PLUGIN_NAME "${TZ5_PLUGIN_NAME}"
+    DESCRIPTION "${TZ5_PLUGIN_NAME}"
+    COMPANY_NAME "${TZ5_COMPANY_NAME}"
     COMPANY_WEBSITE "https://vantrel.audio"
     BUNDLE_ID "com.VantrelAudio.VantrelTZ5Reverb"
     AAX_IDENTIFIER "com.VantrelAudio.VantrelTZ5Reverb"
@@ -49,8 +51,9 @@ endif()
 
 # JUCE configuration shared by the library and everything that links it. Debian's JUCE is
 # de-bundled (no FLAC/Vorbis sources), and parameters keep their index IDs in VST3/AAX while
-# LV2 identifies them by parameter ID.
-target_compile_definitions(TZ5Reverb PUBLIC
+# LV2 identifies them by parameter ID. Programs that compile JUCE's modules themselves (the
+# host-level test) use the same list.
+set(TZ5_JUCE_CONFIG
     JUCE_USE_FLAC=0
     JUCE_USE_OGGVORBIS=0
     JUCE_USE_MP3AUDIOFORMAT=0
@@ -62,6 +65,7 @@ target_compile_definitions(TZ5Reverb PUBLIC
     JUCE_FORCE_USE_LEGACY_PARAM_IDS=1
     JUCE_STRICT_REFCOUNTEDPOINTER=1
     "JucePlugin_LV2URI=\"${TZ5_LV2_URI}\"")
+target_compile_definitions(TZ5Reverb PUBLIC ${TZ5_JUCE_CONFIG})
 
 target_link_libraries(TZ5Reverb
     PRIVATE
