@@ -85,3 +85,20 @@ function(tz5_link_core target)
     target_compile_definitions(${target} PRIVATE
         $<FILTER:$<TARGET_PROPERTY:TZ5Reverb,COMPILE_DEFINITIONS>,EXCLUDE,^JUCE_SHARED_CODE>)
 endfunction()
+
+# Bundle paths of the built formats (only valid inside generator expressions).
+set(TZ5_VST3_BUNDLE "$<TARGET_GENEX_EVAL:TZ5Reverb_VST3,$<TARGET_PROPERTY:TZ5Reverb_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>")
+set(TZ5_LV2_BUNDLE "$<TARGET_GENEX_EVAL:TZ5Reverb_LV2,$<TARGET_PROPERTY:TZ5Reverb_LV2,JUCE_PLUGIN_ARTEFACT_FILE>>")
+
+# The reverb class in the LV2 description, after JUCE has generated it.
+add_custom_command(TARGET TZ5Reverb_LV2 POST_BUILD
+    COMMAND "${CMAKE_COMMAND}" "-DTTL=${TZ5_LV2_BUNDLE}/dsp.ttl" -P "${PROJECT_SOURCE_DIR}/cmake/Tz5Lv2PluginClass.cmake"
+    VERBATIM)
+
+# cmake --build build/release --target tz5-install   puts the VST3 into ~/.vst3 and the LV2 into
+# ~/.lv2, where hosts (and lv2ls) look for them.
+add_custom_target(tz5-install
+    COMMAND "${CMAKE_COMMAND}" "-DVST3_BUNDLE=${TZ5_VST3_BUNDLE}" "-DLV2_BUNDLE=${TZ5_LV2_BUNDLE}"
+            -P "${PROJECT_SOURCE_DIR}/cmake/Tz5InstallUser.cmake"
+    DEPENDS TZ5Reverb_VST3 TZ5Reverb_LV2
+    VERBATIM)

@@ -5,6 +5,7 @@
 #include "tools/render/RenderCommand.h"
 
 #include <gtest/gtest.h>
+#include <juce_graphics/juce_graphics.h>
 
 #include <sstream>
 
@@ -80,6 +81,15 @@ TEST_F(RenderCommand, KeepsTheInputsRateAndChannelsAndAddsTheTail)
     EXPECT_EQ(wet.samples.getNumSamples(), 4800 + 24000);
 }
 
+TEST_F(RenderCommand, PrintsTheTenParameterTextsItUsed)
+{
+    ASSERT_EQ(run("-o x.wav --tail 0 --set mix=50/50 --set damp=8000hz --set predelay=0.5"), 0) << errorText();
+    const auto printed = juce::String(out.str());
+    for (const auto* text : { "Bypass       Off", "PreDelay     75.0 ms", "Size         55.6%", "Damping      8000.00 hz",
+                              "Dry/Wet      50/50", "Modulation   0.0%" })
+        EXPECT_TRUE(printed.contains(text)) << text << " missing in:\n" << printed;
+}
+
 TEST_F(RenderCommand, WritesThePlot)
 {
     ASSERT_EQ(run("-o demo.wav --tail 0.2 --plot pictures/demo.png"), 0) << errorText();
@@ -91,7 +101,13 @@ TEST_F(RenderCommand, WritesThePlot)
 TEST_F(RenderCommand, NeverOverwritesItsInput)
 {
     const auto input = writeInput("keep.wav", 2, 1000, 44100.0);
-    const auto before = input.loadFileAsData();
+    auto contents = [](const juce::File& f)
+    {
+        juce::MemoryBlock data;
+        f.loadFileAsData(data);
+        return data;
+    };
+    const auto before = contents(input);
 
     // The same file under another name, and through a link.
     ASSERT_TRUE(input.createSymbolicLink(folder.getChildFile("link.wav"), true));
@@ -100,7 +116,7 @@ TEST_F(RenderCommand, NeverOverwritesItsInput)
     {
         EXPECT_EQ(run(commandLine), 2) << commandLine;
         EXPECT_TRUE(errorText().contains("overwrite")) << commandLine << ": " << errorText();
-        EXPECT_EQ(input.loadFileAsData(), before) << commandLine;
+        EXPECT_EQ(contents(input), before) << commandLine;
     }
 }
 
@@ -116,6 +132,7 @@ TEST_F(RenderCommand, ProblemsGiveOneLineAndANonZeroExit)
         { "-o out.wav --set nosuch=0.5", 2, "unknown parameter" },
         { "-o out.wav --block many", 2, "--block" },
         { "-o out.wav --preset missing.tz5", 2, "--preset" },
+        { "-o out.wav --set size=150%", 2, "--set size=150%" },
     };
     for (const auto& c : cases)
     {

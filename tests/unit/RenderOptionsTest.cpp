@@ -69,7 +69,7 @@ TEST(RenderOptions, RefusesBadArgumentsWithOneLine)
         { "-o x.wav --set =0.5", "--set needs ID=VALUE" },
         { "-o x.wav --set size=", "--set needs ID=VALUE" },
         { "a.wav b.wav -o x.wav", "only one input file" },
-        { "x.wav -o x.wav", "would overwrite the input" },
+        { "x.wav -o x.wav", "the output would overwrite the input" },
         { "in.wav -o x.wav --plot x.wav", "the plot would overwrite" },
         { "in.wav -o x.wav --plot in.wav", "the plot would overwrite" },
     };

@@ -31,6 +31,7 @@ public:
         state[0] = state[1] = 0.0f;
     }
     void releaseResources() override { ++releases; }
+    using juce::AudioProcessor::processBlock;
     void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) override
     {
         blockSizes.push_back(buffer.getNumSamples());
