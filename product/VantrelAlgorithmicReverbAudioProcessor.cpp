@@ -12,8 +12,8 @@ VantrelAlgorithmicReverbAudioProcessor::VantrelAlgorithmicReverbAudioProcessor()
     state.productName = "TZ5 Reverb";
     state.setProductFolder(state.makerFolder.getChildFile(state.productName));
 
-    // The look and feel (TZ5LookNFeel, accent 0xFF90EE90) and the preset location
-    // (productFolder/"Presets", "tz5") are installed here once those parts exist.
+    // The look and feel (TZ5LookNFeel, accent 0xFF90EE90) is installed here once that part exists.
+    state.setPresetLocation(state.getProductFolder().getChildFile("Presets"), "tz5");
 
     registerParameters();
 
@@ -22,7 +22,7 @@ VantrelAlgorithmicReverbAudioProcessor::VantrelAlgorithmicReverbAudioProcessor()
 
     attachParameterCallbacks();
 
-    // The settings file is read here (state.readSettings) once that part exists.
+    state.readSettings(); // only skinName is wanted; the returned element is freed at once
 }
 
 VantrelAlgorithmicReverbAudioProcessor::~VantrelAlgorithmicReverbAudioProcessor() = default;

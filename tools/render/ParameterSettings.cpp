@@ -225,8 +225,6 @@ bool applyParameterSettings(juce::AudioProcessor& processor, const std::vector<R
 
 bool applyPresetFile(juce::AudioProcessor& processor, const juce::File& presetFile, juce::String& error)
 {
-    // A preset file is the plugin state's tree as XML text; it is applied as a preset load
-    // applies it. (When the preset library offers its own loader, call that here instead.)
     auto* oblo = dynamic_cast<vantrel::ObloAudioProcessor*>(&processor);
     if (oblo == nullptr)
     {
@@ -238,21 +236,13 @@ bool applyPresetFile(juce::AudioProcessor& processor, const juce::File& presetFi
         error = "--preset " + presetFile.getFullPathName() + ": no such file";
         return false;
     }
-    juce::XmlDocument document(presetFile);
-    const auto tree = document.getDocumentElement();
-    if (document.getLastParseError().isNotEmpty())
-    {
-        error = "--preset " + presetFile.getFullPathName() + ": not well-formed XML ("
-                + document.getLastParseError() + ")";
-        return false;
-    }
-    if (tree == nullptr || ! tree->hasTagName("PluginState"))
-    {
-        error = "--preset " + presetFile.getFullPathName() + ": not a preset file (no PluginState XML)";
-        return false;
-    }
-    oblo->state.loadStateXml(tree.get());
-    return true;
+    // Exactly the editor's load: the file's name becomes the preset name, and a refused file
+    // leaves every parameter alone and says why in "Preset Debug.txt".
+    if (oblo->state.loadPresetFile(presetFile))
+        return true;
+    const auto reason = oblo->state.getProductFolder().getChildFile("Preset Debug.txt").loadFileAsString().trim();
+    error = "--preset " + presetFile.getFullPathName() + ": not a preset file (" + reason + ")";
+    return false;
 }
 
 juce::String describeParameterTexts(juce::AudioProcessor& processor)
