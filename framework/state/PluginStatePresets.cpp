@@ -3,6 +3,7 @@
 
 #include "framework/state/PluginState.h"
 #include "framework/state/PresetLibrary.h"
+#include "framework/state/XmlWellFormed.h"
 
 namespace vantrel
 {
@@ -12,11 +13,8 @@ namespace
 constexpr const char* presetRootTag = "PluginState";
 
 // The only diagnostic this product writes: why the last preset file could not be loaded.
-void writePresetDebug(const juce::File& productFolder, juce::String message)
+void writePresetDebug(const juce::File& productFolder, const juce::String& message)
 {
-    if (message.isEmpty())
-        message = "The file holds no XML element.";
-
     const auto file = productFolder.getChildFile("Preset Debug.txt");
     if (! file.existsAsFile())
         file.create();
@@ -104,11 +102,18 @@ bool PluginState::loadPresetFile(const juce::File& file)
 
     // Parsed from its text, not through a file input source: presets are shared between users,
     // and a source would let a document type declaration pull other local files into the tree.
-    juce::XmlDocument document(file.loadFileAsString());
+    const auto text = file.loadFileAsString();
+    juce::XmlDocument document(text);
     const auto tree = document.getDocumentElement();
-    if (tree == nullptr)
+
+    // JUCE's parser also returns what it read of a file that stops half way; applying that
+    // would reset every parameter that was cut off.
+    if (tree == nullptr || ! isWellFormedXml(text))
     {
-        writePresetDebug(getProductFolder(), document.getLastParseError());
+        auto reason = document.getLastParseError();
+        if (reason.isEmpty())
+            reason = "The file is not one complete XML document; it may have been cut short.";
+        writePresetDebug(getProductFolder(), reason);
         return false;
     }
 

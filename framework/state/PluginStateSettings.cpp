@@ -3,6 +3,7 @@
 
 #include "framework/state/PluginState.h"
 #include "framework/state/PresetLibrary.h"
+#include "framework/state/XmlWellFormed.h"
 
 namespace vantrel
 {
@@ -21,8 +22,10 @@ std::unique_ptr<juce::XmlElement> PluginState::readSettings()
     if (! file.existsAsFile())
         writeSettings(juce::XmlElement("Settings"));
 
-    // A file that does not parse is left as it is: it may be a user's hand edit worth repairing.
-    auto root = juce::XmlDocument(file).getDocumentElement();
+    // A file that is not one complete document is left as it is (it may be a hand edit worth
+    // repairing) and yields nothing: JUCE's parser alone would accept a file cut short.
+    const auto text = file.loadFileAsString();
+    auto root = isWellFormedXml(text) ? juce::parseXML(text) : nullptr;
     if (root != nullptr && root->hasAttribute("SkinName"))
         skinName = root->getStringAttribute("SkinName");
     return root;

@@ -251,6 +251,8 @@ TEST_F(PresetLibraryTest, RefusedFilesChangeNothingAndExplainParseFailures)
     const std::vector<Case> cases {
         { "truncated in an element", [&] { auto f = presetFolder().getChildFile("Cut.tz5");
                                             f.replaceWithText(good.substring(0, good.indexOf("size=") + 8)); return f; }, "" },
+        { "cut after its last attribute", [&] { auto f = presetFolder().getChildFile("Short.tz5");
+                                                f.replaceWithText(good.upToLastOccurrenceOf("/>", false, false)); return f; }, "" },
         { "empty file", [] { auto f = presetFolder().getChildFile("Empty.tz5"); f.create(); return f; }, "" },
         { "another root element", [] { auto f = presetFolder().getChildFile("Other.tz5");
                                        f.replaceWithText("<Settings SkinName=\"x\" size=\"0.9\"/>"); return f; },

@@ -44,6 +44,7 @@ TEST_F(SettingsFileTest, SkinNameIsTakenFromAnyRootAndKeptWhenAbsentOrUnreadable
         { "<Settings SkinName=\"\"/>", true, "" },
         { "<Settings Other=\"1\"/>", true, "Before" },
         { "<Settings SkinName=\"Dark\"><Skin></Settings>", false, "Before" },
+        { "<Settings SkinName=\"Dark\"", false, "Before" },
     };
     for (const auto& c : cases)
     {
