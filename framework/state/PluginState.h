@@ -1,0 +1,288 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+
+#include "framework/parameters/ObloAudioParameter.h"
+#include "framework/processor/BPMAndTimeSignature.h"
+#include "framework/state/Sequencer.h"
+#include "framework/ui/LevelMeter.h"
+
+namespace vantrel
+{
+
+class ObloAudioProcessor;
+
+/**
+    Everything about a plug-in instance that outlives a block of audio: the registered parameters
+    in host order, the current preset's name and bank, named string properties, named values, the
+    product's folders, the look and feel and the level meters. Turns all of it into one XML tree
+    (root `PluginState`) that is both the host chunk and the preset file format, and loads such a
+    tree back.
+
+    Threads: createStateXml/loadStateXml/loadFromBinary run on the thread the host saves or
+    restores on (loadFromBinary under the processor's callback lock) or on the message thread for
+    preset loads. Listener and control refreshes of the parameters run on the message thread:
+    a 20 ms timer here calls dispatchPendingUpdates().
+*/
+class PluginState : public ObloAudioParameter::Listener
+{
+public:
+    /** Told around every tree load, on the loading thread. */
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+        virtual void stateAboutToLoad() {}
+        virtual void stateLoaded() = 0;
+    };
+
+    /** A named text saved as an attribute of the tree. */
+    struct StringProperty
+    {
+        class Listener
+        {
+        public:
+            virtual ~Listener() = default;
+            /** Called on the loading thread when a load sets the property. */
+            virtual void stringPropertyChanged(const juce::String& name, const juce::String& newValue) = 0;
+        };
+
+        StringProperty(const juce::String& propertyName, const juce::String& initialValue);
+
+        juce::Array<Listener*> listeners;
+        const juce::String name;
+        juce::String value;
+        /** The value it was created with; a tree without the attribute restores it. */
+        const juce::String defaultValue;
+        const juce::Identifier id;
+    };
+
+    /** A preset compiled into the product. */
+    struct BuiltInPreset
+    {
+        juce::String name;
+        const char* text = nullptr; ///< zero-terminated XML
+    };
+
+    /** Builds the state of `owner`; call from the processor base's constructor only (it does not
+        touch the owner beyond storing it). */
+    explicit PluginState(ObloAudioProcessor& owner);
+    ~PluginState() override;
+
+    //==============================================================================
+    /** Hands p to the processor's host parameter list (which owns it from then on; the host index
+        is the registration order), keeps it in `parameters` and listens to it. Construction only. */
+    void registerParameter(ObloAudioParameter* p);
+
+    /** Appends a value callback to the parameter with this ID (or to the fallback parameter when no
+        registered parameter has it), calls it once at once with the current real value, and
+        returns the parameter's index in `parameters` (-1 for the fallback). Construction only. */
+    int addParameterCallback(const juce::String& id, std::function<void(float)> callback);
+
+    /** The first registered parameter with this ID, else the fallback parameter. Never null. */
+    ObloAudioParameter* findParameter(const juce::String& id) const;
+
+    /** Runs every pending parameter refresh now (listeners, bound controls). Message thread.
+        The state's timer calls it every 20 ms; tests and editors may call it to flush at once. */
+    void dispatchPendingUpdates();
+
+    //==============================================================================
+    /** Appends a property whose value and default are `value`; an existing property of the same
+        name is not looked for. */
+    void addStringProperty(const juce::String& name, const juce::String& value);
+    /** The first property of that name takes `value` (its default stays); creates one if none. */
+    void setStringProperty(const juce::String& name, const juce::String& value);
+    /** The first property of that name's value, or an empty string. */
+    juce::String getStringProperty(const juce::String& name) const;
+    /** The first property of that name, or null. */
+    StringProperty* findStringProperty(const juce::String& name) const;
+
+    /** Stores or replaces a named value provider. Message thread. */
+    void setNamedValue(const juce::String& name, std::function<double()> provider);
+    /** A copy of the provider, empty when no provider has that name. Message thread. */
+    std::function<double()> getNamedValue(const juce::String& name) const;
+
+    /** Appends unless present. */
+    void addListener(Listener* listener);
+    void removeListener(Listener* listener);
+
+    //==============================================================================
+    /** A new tree describing the instance. */
+    std::unique_ptr<juce::XmlElement> createStateXml();
+
+    /** Applies a tree: names, string properties, every parameter (values out of 0..1 are clamped,
+        non-finite ones restore the default), with processing suspended; then tells the listeners
+        and the host. A null tree or another root tag changes nothing. */
+    void loadStateXml(const juce::XmlElement* tree);
+
+    /** Decodes a host chunk (JUCE's binary XML wrapper) and applies it, holding the processor's
+        callback lock throughout. Bytes that are not such a chunk change nothing. */
+    void loadFromBinary(const void* data, int sizeInBytes);
+
+    /** The tree inside a host chunk, or null: 8 bytes or fewer, no marker, a declared text length
+        of 0 or less, or text that is not one complete XML document. Only the given bytes are
+        read, whatever length the chunk declares. */
+    static std::unique_ptr<juce::XmlElement> decodeChunk(const void* data, int sizeInBytes);
+
+    //==============================================================================
+    /** Installs the look and feel, which the state owns from then on. Message thread. */
+    void setLookAndFeel(std::unique_ptr<juce::LookAndFeel> newLookAndFeel);
+    juce::LookAndFeel& getLookAndFeel() const noexcept { return *lookAndFeel; }
+
+    /** The product's per-user folder. Safe from any thread. */
+    juce::File getProductFolder() const;
+    void setProductFolder(const juce::File& folder);
+
+    ObloAudioProcessor& getProcessor() const noexcept { return processor; }
+
+    //==============================================================================
+    void parameterChanged(ObloAudioParameter*) override {}
+    void contextMenuItemChosen(ObloAudioParameter*, int) override {}
+
+    //==============================================================================
+    BPMAndTimeSignature tempo;
+    juce::MidiKeyboardState keyboardState;
+    std::unique_ptr<juce::LookAndFeel> lookAndFeel;
+    /** Registered parameters in host order; not owned. Fixed once construction is done. */
+    juce::Array<ObloAudioParameter*> parameters;
+    juce::String skinName;
+    juce::Array<BuiltInPreset> builtInPresets;
+    bool fileSlotsInExpansions = true;
+    juce::File makerFolder;
+    juce::String presetExtension { "pyrel" };
+    bool skipSequencerOnLoad = false;
+    int presetVersion = 0;
+    int loadedPresetVersion = 0;
+    juce::String productName;
+    Sequencer sequencer;
+    juce::OwnedArray<LevelMeter> meters;
+    juce::HashMap<juce::String, std::function<double()>> namedValues { 101 };
+    int currentPresetIndex = 0;
+    juce::File currentPresetFile;
+    juce::Array<juce::File> presetFiles;
+    juce::String presetName { "Init" };
+    juce::String bankName { "Arps" };
+    juce::Array<Listener*> listeners;
+    juce::File presetFolder;
+    juce::OwnedArray<StringProperty> stringProperties;
+
+    //==============================================================================
+    // Preset library: preset files in presetFolder and its direct subfolders (the banks).
+    // Message thread; file access is synchronous. Defined in PluginStatePresets.cpp.
+
+    /** Creates `folder` (with its parents) when missing, stores it and `extension` (without the
+        dot, "tz5") as presetFolder and presetExtension, and scans it. */
+    void setPresetLocation(const juce::File& folder, const juce::String& extension);
+
+    /** Rebuilds presetFiles: each bank's files, then the root files, in directory order. A
+        missing presetFolder leaves the list as it was. */
+    void rescanPresets();
+
+    /** Position in the combined list (built-in presets first) of the first preset whose file
+        name equals `file`'s, or -1. Only names are compared, not folders. */
+    int findPresetIndex(const juce::File& file) const;
+
+    /** Writes the current tree to `file`, replacing an existing file atomically, rescans, and
+        makes it the current preset (its name and folder become presetName and bankName; the
+        tree written still holds the previous names). False, with nothing changed on disk or
+        here, when writing fails. */
+    bool savePresetToFile(const juce::File& file);
+
+    /** Applies a preset file; its file name and folder then become presetName and bankName.
+        False, changing nothing, for a missing file, a folder, text that is not XML or a root
+        element other than PluginState; the last two write the reason to "Preset Debug.txt" in
+        the product folder. */
+    bool loadPresetFile(const juce::File& file);
+
+    /** loadPresetFile of presetFiles[index]; false for an index outside the list. */
+    bool loadPresetAtIndex(int index);
+
+    /** Steps to the next or previous preset, without wrapping around; true when a preset was
+        loaded. With no current preset file both load the first file of the list. */
+    bool nextPreset();
+    bool previousPreset();
+
+    /** The preset menu and the files its items stand for. */
+    struct PresetMenu
+    {
+        juce::PopupMenu menu;
+        /** Item ID n above the number of built-in presets B loads files[n - 1 - B]. */
+        juce::Array<juce::File> files;
+    };
+
+    /** The menu that showPresetMenu shows: without built-in presets one submenu per bank and
+        then the root files, listed afresh from presetFolder; items ticked where their text
+        equals presetName. */
+    PresetMenu createPresetMenu() const;
+
+    /** Carries out the answer `itemId` (0 when dismissed) to a menu whose files were
+        `menuFiles` (PresetMenu::files) and returns presetName. When the folder has changed since
+        the last scan, presetFiles takes the menu's listing first, so the item loads the file it
+        names. */
+    juce::String presetMenuItemChosen(const juce::Array<juce::File>& menuFiles, int itemId);
+
+    /** Shows the preset menu at `anchor`, in the anchor's look and feel, without a modal loop.
+        When the user has chosen or dismissed it, loads the choice and calls onDone with
+        presetName (a menu with nothing to show answers at once, asynchronously). onDone is not
+        called when the anchor or this state has been deleted in the meantime. */
+    void showPresetMenu(juce::Component& anchor, std::function<void(const juce::String&)> onDone);
+
+    /** The file "Save..." starts at: presetFolder / (presetName + "." + presetExtension). */
+    juce::File suggestedPresetFile() const;
+
+    /** Carries out the "Save..." answer `chosen` (an empty File when cancelled): saves with the
+        extension forced to presetExtension, and returns the name to show, that is the saved
+        file's name without extension, or presetName when cancelled or when the save failed. */
+    juce::String presetSaveChosen(const juce::File& chosen);
+
+    /** Opens the "Save..." dialog without a modal loop; once it is answered, does what
+        presetSaveChosen does and calls onDone with its result. When the forced extension leads
+        to an existing file other than the one the dialog warned about, asks before replacing it
+        (declined: nothing saved, onDone gets presetName). While a dialog is open, a further call
+        opens nothing and calls onDone with presetName at once. */
+    void savePresetAs(std::function<void(const juce::String&)> onDone);
+
+    //==============================================================================
+    // Settings file: productFolder / "Settings.txt". Defined in PluginStateSettings.cpp.
+
+    /** Reads the settings file, creating it with an empty Settings element when it is missing,
+        and takes skinName from its SkinName attribute when there is one. Returns the root
+        element (any tag), or null when the file cannot be read or is not XML. Message thread. */
+    std::unique_ptr<juce::XmlElement> readSettings();
+
+    /** Replaces the settings file with `tree` (written beside it, then renamed, so a good file
+        is never lost). A folder of that name is left alone. False when nothing was written. */
+    bool writeSettings(const juce::XmlElement& tree);
+
+    /** The open "Save..." dialog, kept alive until it answers. Message thread. */
+    std::unique_ptr<juce::FileChooser> saveChooser;
+    bool saveDialogOpen = false;
+    JUCE_DECLARE_WEAK_REFERENCEABLE(PluginState)
+
+private:
+    struct RefreshTimer : public juce::Timer
+    {
+        explicit RefreshTimer(PluginState& s) : state(s) {}
+        void timerCallback() override { state.dispatchPendingUpdates(); }
+        PluginState& state;
+    };
+
+    float valueFromTree(double stored, float fallback, const juce::String& parameterID);
+    template <typename Call>
+    void callListeners(Call&& call);
+
+    ObloAudioProcessor& processor;
+    /** Written on the message thread, read from any; swapped under the lock. */
+    juce::File productFolder;
+    mutable juce::SpinLock productFolderLock;
+    std::unique_ptr<ObloAudioParameter> fallbackParameter;
+    RefreshTimer refreshTimer { *this };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PluginState)
+};
+
+} // namespace vantrel
