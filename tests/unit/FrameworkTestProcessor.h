@@ -12,8 +12,7 @@ class FrameworkTestProcessor : public vantrel::ObloAudioProcessor
 public:
     FrameworkTestProcessor()
     {
-        for (auto& p : TZ5Parameters::createAll())
-            state.registerParameter(p.release());
+        TZ5Parameters::registerAll(state);
     }
 
     using vantrel::ObloAudioProcessor::processBlock;
