@@ -44,6 +44,10 @@ public:
     /** Scale of every output tap. */
     void setTapGain(float gain) noexcept { tapGain = gain; }
 
+    float getBandwidthCoefficient() const noexcept { return bandwidthFilter.coefficient; }
+    float getDampingCoefficient() const noexcept { return damping1.coefficient; }
+    float getTapGain() const noexcept { return tapGain; }
+
 private:
     enum Line { tank1, tank2, tank3, tank4, input1, input2, input3, input4, tankAllpass1, tankAllpass2,
                 modulated1, modulated2, numLines };
