@@ -135,8 +135,7 @@ void MegaTZ5Reverb::processSlice(float* left, float* right, int numSamples)
 
     outputHighPass.process(mixContext);
 
-    for (int i = 0; i < numSamples; ++i)
-        mixOutput(mixBus[0][i], mixBus[1][i], left[i], right[i]);
+    mixOutputBlock(mixBus[0], mixBus[1], left, right, numSamples);
 }
 
 void MegaTZ5Reverb::setPreDelay(float milliseconds)

@@ -245,3 +245,160 @@ TEST(DspReverbBase, MixAndWidthTargets)
         EXPECT_FLOAT_EQ(reverb.wetGain2.target, c.wet2);
     }
 }
+
+namespace
+{
+std::vector<float> noiseSamples(int numSamples, int seed)
+{
+    juce::Random random(seed);
+    std::vector<float> out((size_t) numSamples);
+    for (auto& x : out)
+        x = 2.0f * random.nextFloat() - 1.0f;
+    return out;
+}
+
+/** Runs `input` through `blockwise` in blocks of the given sizes. */
+template <typename Process>
+std::vector<float> inBlocks(const std::vector<float>& input, const std::vector<int>& sizes, Process&& blockwise)
+{
+    std::vector<float> out(input.size());
+    size_t start = 0;
+    for (size_t k = 0; start < input.size(); ++k)
+    {
+        const auto length = std::min((size_t) sizes[k % sizes.size()], input.size() - start);
+        blockwise(input.data() + start, out.data() + start, (int) length, start);
+        start += length;
+    }
+    return out;
+}
+
+// Delays in samples at 1 kHz (ms = samples), across wraps of a 40-sample-ish buffer.
+const double blockDelays[] = { 0.0, 0.4, 1.0, 1.5, 3.0, 7.25, 16.0, 29.9 };
+const std::vector<int> blockSizes { 1, 5, 17, 64, 3 };
+} // namespace
+
+TEST(DspBlock, DelayBlocksEqualSampleBySample)
+{
+    for (auto delay : blockDelays)
+    {
+        SCOPED_TRACE(delay);
+        const auto input = noiseSamples(500, 1);
+        InterpolatedDelay plain, blocks;
+        prepareLine(plain, 1000.0, 30.0, delay);
+        prepareLine(blocks, 1000.0, 30.0, delay);
+        std::vector<float> expected;
+        for (auto x : input)
+            expected.push_back(plain.processSample(x));
+        const auto actual = inBlocks(input, blockSizes, [&](const float* in, float* out, int n, size_t) {
+            blocks.processBlock(in, out, n);
+        });
+        EXPECT_EQ(actual, expected);
+    }
+}
+
+TEST(DspBlock, PeekThenWriteEqualsProcessing)
+{
+    for (auto delay : { 1.0, 1.5, 16.0, 29.9 })
+    {
+        SCOPED_TRACE(delay);
+        const auto input = noiseSamples(500, 2);
+        InterpolatedDelay plain, blocks;
+        prepareLine(plain, 1000.0, 30.0, delay);
+        prepareLine(blocks, 1000.0, 30.0, delay);
+        std::vector<float> expected;
+        for (auto x : input)
+            expected.push_back(plain.processSample(x));
+        const auto whole = (int) delay; // the longest block peek and write may span
+        const auto actual = inBlocks(input, { whole, 1, std::min(3, whole) }, [&](const float* in, float* out, int n, size_t) {
+            blocks.peekBlock(out, n);
+            blocks.writeBlock(in, n);
+        });
+        EXPECT_EQ(actual, expected);
+    }
+}
+
+TEST(DspBlock, AllpassBlocksEqualSampleBySample)
+{
+    for (auto delay : blockDelays)
+    {
+        SCOPED_TRACE(delay);
+        const auto input = noiseSamples(500, 3);
+        AllpassFilterDelay plain, blocks;
+        plain.coefficient = blocks.coefficient = 0.6f;
+        prepareLine(plain, 1000.0, 30.0, delay);
+        prepareLine(blocks, 1000.0, 30.0, delay);
+        std::vector<float> expected;
+        for (auto x : input)
+            expected.push_back(plain.processSample(x));
+        const auto actual = inBlocks(input, blockSizes, [&](const float* in, float* out, int n, size_t) {
+            blocks.processBlock(in, out, n);
+        });
+        EXPECT_EQ(actual, expected);
+    }
+}
+
+TEST(DspBlock, ModulatedAllpassEqualsSetDelayEverySample)
+{
+    const auto input = noiseSamples(600, 4);
+    std::vector<float> extra;
+    for (int i = 0; i < 600; ++i)
+        extra.push_back(std::max(0.0f, 9.0f * std::sin((float) i * 0.05f)));
+    AllpassFilterDelay plain, blocks;
+    plain.coefficient = blocks.coefficient = 0.7f;
+    prepareLine(plain, 1000.0, 30.0, 10.0);
+    prepareLine(blocks, 1000.0, 30.0, 10.0);
+    std::vector<float> expected;
+    for (size_t i = 0; i < input.size(); ++i)
+    {
+        plain.setDelay(10.0 + extra[i]);
+        expected.push_back(plain.processSample(input[i]));
+    }
+    const auto actual = inBlocks(input, blockSizes, [&](const float* in, float* out, int n, size_t start) {
+        blocks.processModulatedBlock(in, out, extra.data() + start, 10.0, n);
+    });
+    EXPECT_EQ(actual, expected);
+    EXPECT_EQ(blocks.getDelaySamples(), plain.getDelaySamples());
+}
+
+TEST(DspBlock, TapsOverABlockEqualTapsAfterEachSample)
+{
+    using TapMode = InterpolatedDelay::TapMode;
+    for (int back : { 1, 2, 9, 20 })
+    {
+        SCOPED_TRACE(back);
+        const auto input = noiseSamples(300, 5);
+        InterpolatedDelay plain, blocks;
+        prepareLine(plain, 1000.0, 30.0, 25.0);
+        prepareLine(blocks, 1000.0, 30.0, 25.0);
+        std::vector<float> expected, scratch(input.size());
+        for (auto x : input)
+        {
+            plain.processSample(x);
+            expected.push_back(0.5f - plain.tapAt(back, 0.3f) * 0.8f);
+        }
+        const auto maxBlock = blocks.getBufferSize() - back - 1;
+        const auto actual = inBlocks(input, { maxBlock, 1, 7 }, [&](const float* in, float* out, int n, size_t) {
+            blocks.processBlock(in, scratch.data(), n);
+            std::fill(out, out + n, 0.5f);
+            blocks.accumulateTap(back, 0.3f, 0.8f, TapMode::subtract, out, n);
+        });
+        EXPECT_EQ(actual, expected);
+    }
+}
+
+TEST(DspBlock, LfoBlocksEqualSampleBySample)
+{
+    vantrel::SineLFO plain, blocks;
+    for (auto* lfo : { &plain, &blocks })
+    {
+        lfo->setSampleRate(1000.0);
+        lfo->setFrequency(7.3);
+        lfo->resetPhase();
+    }
+    std::vector<float> expected, actual(1000);
+    for (int i = 0; i < 1000; ++i)
+        expected.push_back(plain.getNextSample());
+    blocks.fillBlock(actual.data(), 333);
+    blocks.fillBlock(actual.data() + 333, 667);
+    EXPECT_EQ(actual, expected);
+}
