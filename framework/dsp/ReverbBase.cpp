@@ -47,11 +47,13 @@ void mixConstant(const float* __restrict yL, const float* __restrict yR, float* 
 void ReverbBase::mixOutputBlock(const float* yL, const float* yR, float* left, float* right, int numSamples) noexcept
 {
     int i = 0;
-    for (; i < numSamples && (dryGain.isRamping() || wetGain1.isRamping() || wetGain2.isRamping()); ++i)
+    const auto sameChannel = left == right; // a caller may hand one buffer for both sides
+    for (; i < numSamples && (sameChannel || dryGain.isRamping() || wetGain1.isRamping() || wetGain2.isRamping()); ++i)
         mixOutput(yL[i], yR[i], left[i], right[i]);
 
     // Past the ramps every gain returns its target.
-    mixConstant(yL + i, yR + i, left + i, right + i, numSamples - i, dryGain.target, wetGain1.target, wetGain2.target);
+    if (i < numSamples)
+        mixConstant(yL + i, yR + i, left + i, right + i, numSamples - i, dryGain.target, wetGain1.target, wetGain2.target);
 }
 
 void ReverbBase::updateOutputGains() noexcept

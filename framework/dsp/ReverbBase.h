@@ -55,7 +55,7 @@ protected:
     }
 
     /** mixOutput() for a block: yL, yR are the reverb outputs, left and right the dry input,
-        overwritten with the mix. The arrays must not overlap. */
+        overwritten with the mix. yL and yR must not overlap left or right. */
     void mixOutputBlock(const float* yL, const float* yR, float* left, float* right, int numSamples) noexcept;
 
     float mix = 0.0f;

@@ -191,3 +191,25 @@ TEST(PlateReference, SinglePlateMatchesWithRampsRunning)
                         render<reference::ReferencePlate>(plain, input, { 100, 1, 2048 }, {}));
     }
 }
+
+TEST(EngineReference, OneBufferForBothSides)
+{
+    // A host or wrapper may hand the same buffer as left and right.
+    auto input = noise(6000, 7);
+    auto product = std::make_unique<MegaTZ5Reverb>();
+    auto plain = std::make_unique<reference::ReferenceEngine>();
+    for (auto* engine : { static_cast<vantrel::ReverbBase*>(product.get()), static_cast<vantrel::ReverbBase*>(plain.get()) })
+    {
+        engine->setMix(0.6f);
+        engine->setWidth(0.7f);
+        engine->setSampleRate(48000.0);
+    }
+    auto expected = input.left;
+    for (size_t start = 0; start < input.left.size(); start += 512)
+    {
+        const auto length = (int) std::min<size_t>(512, input.left.size() - start);
+        product->processStereo(input.left.data() + start, input.left.data() + start, length);
+        plain->processStereo(expected.data() + start, expected.data() + start, length);
+    }
+    EXPECT_EQ(input.left, expected);
+}
