@@ -4,6 +4,7 @@
 
 #include "product/MegaTZ5Reverb.h"
 #include "product/VantrelPlateReverb.h"
+#include "tests/unit/EngineReference.h" // the plain per-sample engine, for the before/after figures
 
 #include <benchmark/benchmark.h>
 
@@ -34,9 +35,10 @@ struct NoiseBlock
 };
 
 /** The engine as the plug-in starts it: every parameter at its default, then the host's rate. */
-std::unique_ptr<MegaTZ5Reverb> makeEngine()
+template <typename Engine = MegaTZ5Reverb>
+std::unique_ptr<Engine> makeEngine()
 {
-    auto engine = std::make_unique<MegaTZ5Reverb>();
+    auto engine = std::make_unique<Engine>();
     engine->setPreDelay(10.0f);
     engine->setSize(0.6f);
     engine->setEarlySize(0.2f);
@@ -94,6 +96,12 @@ void engineBlocks(benchmark::State& state)
     runBlocks(state, *engine);
 }
 
+void plainEngineBlocks(benchmark::State& state)
+{
+    auto engine = makeEngine<reference::ReferenceEngine>();
+    runBlocks(state, *engine);
+}
+
 void plateBlocks(benchmark::State& state)
 {
     auto plate = makePlate();
@@ -102,34 +110,45 @@ void plateBlocks(benchmark::State& state)
 
 BENCHMARK(engineBlocks)->Name("MegaTZ5Reverb/48kHz/block")->Arg(64)->Arg(512);
 BENCHMARK(plateBlocks)->Name("VantrelPlateReverb/48kHz/block")->Arg(512);
+BENCHMARK(plainEngineBlocks)->Name("PlainReferenceEngine/48kHz/block")->Arg(512);
 
 // --- instruction count -------------------------------------------------------------------------
 
 constexpr int drivenBlockSize = 512;
 constexpr int drivenBlocks = 188; // about two seconds at 48 kHz
 const char* const driveFlag = "--drive-engine";
+const char* const drivePlainFlag = "--drive-plain-engine";
 
-/** Processes drivenBlocks blocks; callgrind counts only inside processStereo. */
+/** The one call callgrind counts in (the plain engine's processStereo may be inlined into its
+    caller, so the count is taken around it). */
+template <typename Engine>
+[[gnu::noinline]] void countedProcessStereo(Engine& engine, float* left, float* right, int numSamples)
+{
+    engine.processStereo(left, right, numSamples);
+}
+
+/** Processes drivenBlocks blocks; callgrind counts only inside countedProcessStereo. */
+template <typename Engine>
 int driveEngine()
 {
-    auto engine = makeEngine();
+    auto engine = makeEngine<Engine>();
     NoiseBlock input(drivenBlockSize);
     for (int b = 0; b < drivenBlocks; ++b)
     {
         auto left = input.left, right = input.right;
-        engine->processStereo(left.data(), right.data(), drivenBlockSize);
+        countedProcessStereo(*engine, left.data(), right.data(), drivenBlockSize);
         benchmark::DoNotOptimize(left.data());
     }
     return 0;
 }
 
-/** Runs this program under callgrind in driver mode and reports instructions per stereo frame. */
-int countInstructions(const char* self)
+/** Runs this program under callgrind in a driver mode and reports instructions per stereo frame
+    spent in processStereo. */
+int countInstructions(const char* self, const char* flag, const char* label)
 {
     const std::string outFile = "/tmp/tz5-bench-callgrind." + std::to_string(juce::Time::currentTimeMillis());
     const auto command = std::string("valgrind --tool=callgrind --quiet --callgrind-out-file=") + outFile
-                       + " '--toggle-collect=MegaTZ5Reverb::processStereo(float*, float*, int)' '" + self + "' "
-                       + driveFlag;
+                       + " '--toggle-collect=*countedProcessStereo*' '" + self + "' " + flag;
     if (std::system(command.c_str()) != 0)
     {
         std::fprintf(stderr, "callgrind run failed (is valgrind installed?)\n");
@@ -149,9 +168,8 @@ int countInstructions(const char* self)
     }
 
     const auto frames = (double) drivenBlocks * drivenBlockSize;
-    std::printf("MegaTZ5Reverb::processStereo, 48 kHz, blocks of %d: %.0f instructions per stereo frame "
-                "(%lld instructions, %.0f frames)\n",
-                drivenBlockSize, (double) instructions / frames, instructions, frames);
+    std::printf("%s, 48 kHz, blocks of %d: %.0f instructions per stereo frame (%lld instructions, %.0f frames)\n",
+                label, drivenBlockSize, (double) instructions / frames, instructions, frames);
     return 0;
 }
 } // namespace
@@ -164,7 +182,9 @@ int main(int argc, char** argv)
     {
         const std::string arg = argv[i];
         if (arg == driveFlag)
-            return driveEngine();
+            return driveEngine<MegaTZ5Reverb>();
+        if (arg == drivePlainFlag)
+            return driveEngine<reference::ReferenceEngine>();
         if (arg == "--instructions")
             instructions = true;
         else
@@ -178,5 +198,8 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    return instructions ? countInstructions(argv[0]) : 0;
+    if (! instructions)
+        return 0;
+    const auto plain = countInstructions(argv[0], drivePlainFlag, "plain per-sample engine (tests/unit/EngineReference.h)");
+    return countInstructions(argv[0], driveFlag, "MegaTZ5Reverb::processStereo") | plain;
 }
