@@ -4,8 +4,8 @@
 
 namespace
 {
-// Tuning, apart from the wiring below. Line lengths are Dattorro's figures at 29.8 kHz converted
-// to 44.1 kHz and halved: number N is N / 88.2 ms (N / 2 samples at 44.1 kHz).
+// Tuning, apart from the wiring below. Line lengths are close to Dattorro's figures converted to
+// 44.1 kHz and halved: number N is N / 88.2 ms (N / 2 samples at 44.1 kHz).
 constexpr double lineNumbers[] = { 6241, 4641, 6590, 5505, // tankDelay1-4
                                    210, 158, 561, 410,     // inputDiffuser1-4
                                    3931, 2664,             // tankDiffuser1, 2
