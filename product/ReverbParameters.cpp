@@ -1,6 +1,7 @@
 #include "product/ReverbParameters.h"
 
 #include "framework/parameters/ParameterKinds.h"
+#include "framework/state/PluginState.h"
 
 namespace TZ5ParameterIDs
 {
@@ -78,6 +79,12 @@ std::vector<std::unique_ptr<vantrel::ObloAudioParameter>> createAll()
     for (auto& info : table)
         parameters.push_back(create(info));
     return parameters;
+}
+
+void registerAll(vantrel::PluginState& state)
+{
+    for (auto& p : createAll())
+        state.registerParameter(p.release());
 }
 
 } // namespace TZ5Parameters

@@ -8,6 +8,11 @@
 
 #include "framework/parameters/ObloAudioParameter.h"
 
+namespace vantrel
+{
+class PluginState;
+}
+
 /** Identifiers shared by the processor, the plugin state and the editor. */
 namespace TZ5ParameterIDs
 {
@@ -62,4 +67,8 @@ std::unique_ptr<vantrel::ObloAudioParameter> create(const TZ5ParameterInfo& info
 
 /** Creates all ten in host order, ready for PluginState::registerParameter. */
 std::vector<std::unique_ptr<vantrel::ObloAudioParameter>> createAll();
+
+/** Creates all ten and registers them with the state in host order (the processor's host
+    parameter list owns them afterwards). Construction only. */
+void registerAll(vantrel::PluginState& state);
 } // namespace TZ5Parameters
