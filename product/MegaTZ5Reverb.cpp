@@ -1,6 +1,8 @@
 #include "product/MegaTZ5Reverb.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace
 {
@@ -10,6 +12,45 @@ constexpr double highestSampleRate = 768000.0;
 float coefficientForHertz(double hertz, double sampleRate)
 {
     return (float) (1.0 - hertz / (sampleRate * 0.5));
+}
+
+// At low sample rates the knob ranges reach past the rate, where the coefficient formula leaves
+// the one-pole filters' stable range (|c| < 1): 12000 Hz at 8 kHz gives -2. The hertz value the
+// formula sees is limited so every coefficient stays within +-0.99. That only bites where a
+// coefficient would otherwise be at or beyond the edge; every setting at 44.1 kHz and above is
+// far below the limits.
+
+/** Bandwidth: the long plate gets 1.2 × b, so b must stay at or above -0.99 / 1.2. */
+double bandwidthHertzLimit(double sampleRate)
+{
+    return sampleRate * 0.5 * (1.0 + 0.99 / 1.2);
+}
+
+/** Damping: the plates square d (and d + 0.001), so |d| must stay at or below 0.99. */
+double dampingHertzLimit(double sampleRate)
+{
+    return sampleRate * 0.5 * (1.0 + 0.99);
+}
+
+/** Hertz value limited to [0, limit]; a non-number becomes 0. */
+double limitHertz(float hertz, double limit)
+{
+    if (! (hertz > 0.0f))
+        return 0.0;
+    return std::min((double) hertz, limit);
+}
+
+/** Replaces non-finite samples by 0 in place and copies the channel; finite samples are kept
+    bit for bit. */
+void takeFiniteInput(float* channel, float* copy, int numSamples)
+{
+    constexpr auto largest = std::numeric_limits<float>::max();
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto x = std::abs(channel[i]) <= largest ? channel[i] : 0.0f;
+        channel[i] = x;
+        copy[i] = x;
+    }
 }
 } // namespace
 
@@ -42,6 +83,10 @@ void MegaTZ5Reverb::setSampleRate(double newSampleRate)
         return;
 
     ReverbBase::setSampleRate(newSampleRate);
+    if (bandwidthSet)
+        applyBandwidth();
+    if (dampingSet)
+        applyDamping();
     for (auto* plate : { &earlyPlate, &chainedPlate, &longPlate, &mainPlate })
         plate->setSampleRate(newSampleRate);
 
@@ -61,8 +106,8 @@ void MegaTZ5Reverb::processStereo(float* left, float* right, int numSamples)
 
 void MegaTZ5Reverb::processSlice(float* left, float* right, int numSamples)
 {
-    std::copy(left, left + numSamples, mixBus[0]);
-    std::copy(right, right + numSamples, mixBus[1]);
+    takeFiniteInput(left, mixBus[0], numSamples);
+    takeFiniteInput(right, mixBus[1], numSamples);
 
     float* mixChannels[] = { mixBus[0], mixBus[1] };
     juce::dsp::AudioBlock<float> mixBlock(mixChannels, 2, (size_t) numSamples);
@@ -90,8 +135,7 @@ void MegaTZ5Reverb::processSlice(float* left, float* right, int numSamples)
 
     outputHighPass.process(mixContext);
 
-    for (int i = 0; i < numSamples; ++i)
-        mixOutput(mixBus[0][i], mixBus[1][i], left[i], right[i]);
+    mixOutputBlock(mixBus[0], mixBus[1], left, right, numSamples);
 }
 
 void MegaTZ5Reverb::setPreDelay(float milliseconds)
@@ -106,7 +150,14 @@ void MegaTZ5Reverb::setPreDelay(float milliseconds)
 void MegaTZ5Reverb::setBandwidth(float hertz)
 {
     ReverbBase::setBandwidth(hertz);
-    const auto b = coefficientForHertz(hertz, sampleRate);
+    bandwidthHertz = hertz;
+    bandwidthSet = true;
+    applyBandwidth();
+}
+
+void MegaTZ5Reverb::applyBandwidth()
+{
+    const auto b = coefficientForHertz(limitHertz(bandwidthHertz, bandwidthHertzLimit(sampleRate)), sampleRate);
     earlyPlate.setBandwidth(b);
     chainedPlate.setBandwidth(std::min(b, 0.95f));
     longPlate.setBandwidth((float) std::min(1.2 * b, 0.95));
@@ -123,7 +174,14 @@ void MegaTZ5Reverb::setSize(float value)
 
 void MegaTZ5Reverb::setDamping(float hertz)
 {
-    const auto d = coefficientForHertz(hertz, sampleRate);
+    dampingHertz = hertz;
+    dampingSet = true;
+    applyDamping();
+}
+
+void MegaTZ5Reverb::applyDamping()
+{
+    const auto d = coefficientForHertz(limitHertz(dampingHertz, dampingHertzLimit(sampleRate)), sampleRate);
     dampingSmoother.setTargetValue(d);
     earlyPlate.setDamping(d);
     chainedPlate.setDamping((float) (d + 0.001));
@@ -162,6 +220,18 @@ void MegaTZ5Reverb::reset()
 {
     for (auto* plate : { &earlyPlate, &chainedPlate, &longPlate, &mainPlate })
         plate->reset();
+}
+
+const VantrelPlateReverb& MegaTZ5Reverb::getPlate(Plate which) const noexcept
+{
+    switch (which)
+    {
+        case Plate::early: return earlyPlate;
+        case Plate::chained: return chainedPlate;
+        case Plate::longer: return longPlate;
+        case Plate::main: break;
+    }
+    return mainPlate;
 }
 
 void MegaTZ5Reverb::setEarlySize(float value)

@@ -19,11 +19,13 @@ public:
     ~MegaTZ5Reverb() override = default;
 
     /** Processes a stereo block in place; blocks longer than the internal buses are processed
-        in successive slices. */
+        in successive slices. Non-finite input samples are replaced by 0 (in place), so one bad
+        sample from the host cannot poison the feedback loops. */
     void processStereo(float* left, float* right, int numSamples) override;
 
-    /** Prepares for a rate in Hz: ramps, plates, filters. Allocates; not on the audio path while
-        audio runs. A rate that is not a finite number in (0, 768000] is ignored. */
+    /** Prepares for a rate in Hz: ramps, plates, filters, and the bandwidth and damping
+        coefficients recomputed for the new rate. Allocates; not on the audio path while audio
+        runs. A rate that is not a finite number in (0, 768000] is ignored. */
     void setSampleRate(double newSampleRate) override;
 
     /** "predelay": 0 to 300 ms. */
@@ -48,6 +50,10 @@ public:
     /** "earlyLevel": 0 to 1.5, gain of the early path from the next block on, unsmoothed. */
     void setEarlyLevel(float value);
 
+    enum class Plate { early, chained, longer, main };
+    /** One of the four plate networks, for inspection. */
+    const VantrelPlateReverb& getPlate(Plate which) const noexcept;
+
     /** Longest slice processed at once; longer blocks are cut into slices of this length. */
     static constexpr int maxSliceLength = 4096;
 
@@ -56,6 +62,8 @@ private:
     using Bus = float[2][maxSliceLength];
 
     void processSlice(float* left, float* right, int numSamples);
+    void applyBandwidth();
+    void applyDamping();
     static void prepareFilter(LadderFilter& filter, double newSampleRate, LadderFilter::Mode mode, float cutoff,
                               float drive);
 
@@ -72,4 +80,10 @@ private:
     VantrelPlateReverb longPlate;
     float earlySize = 0.0f;
     float earlyLevel = 0.5f;
+    // Last values given to setBandwidth()/setDamping(), so a new sample rate recomputes the plate
+    // coefficients from them instead of keeping those of the old rate.
+    float bandwidthHertz = 0.0f;
+    float dampingHertz = 0.0f;
+    bool bandwidthSet = false;
+    bool dampingSet = false;
 };

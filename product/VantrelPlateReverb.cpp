@@ -4,8 +4,8 @@
 
 namespace
 {
-// Tuning, apart from the wiring below. Line lengths are Dattorro's figures at 29.8 kHz converted
-// to 44.1 kHz and halved: number N is N / 88.2 ms (N / 2 samples at 44.1 kHz).
+// Tuning, apart from the wiring below. Line lengths are close to Dattorro's figures converted to
+// 44.1 kHz and halved: number N is N / 88.2 ms (N / 2 samples at 44.1 kHz).
 constexpr double lineNumbers[] = { 6241, 4641, 6590, 5505, // tankDelay1-4
                                    210, 158, 561, 410,     // inputDiffuser1-4
                                    3931, 2664,             // tankDiffuser1, 2
@@ -92,6 +92,8 @@ void VantrelPlateReverb::setSampleRate(double newSampleRate)
         allpass->reset();
     for (auto* delay : { &tankDelay1, &tankDelay2, &tankDelay3, &tankDelay4 })
         delay->reset();
+
+    prepareTaps();
 }
 
 void VantrelPlateReverb::setPreDelay(float milliseconds)
@@ -130,60 +132,114 @@ void VantrelPlateReverb::reset()
         delay->reset();
 }
 
-float VantrelPlateReverb::tapSum(int side) noexcept
+void VantrelPlateReverb::prepareTaps()
 {
-    float sum = 0.0f;
-    for (int j = 0; j < 7; ++j)
+    using TapMode = vantrel::InterpolatedDelay::TapMode;
+    chunkLength = std::min(maxChunkLength, (int) tankDelay4.getDelaySamples());
+
+    for (int side = 0; side < 2; ++side)
+        for (int j = 0; j < tapsPerSide; ++j)
+        {
+            const auto& tap = taps[side][j];
+            const auto& tapLine = line((Line) tap.line);
+            const auto q = (float) (tap.tapNumber / tapScale);
+            const auto r = q * (float) tapLine.getSampleRate();
+            const auto t = (float) ((double) r / 1000.0);
+            const auto whole = (int) t;
+            const auto mode = j == 0 ? TapMode::assign : tap.subtract ? TapMode::subtract : TapMode::add;
+            tapReaders[(size_t) side][(size_t) j] = { (Line) tap.line, whole, t - (float) whole, mode };
+
+            // Keep what the tap reads from being overwritten within a chunk.
+            chunkLength = std::min(chunkLength, whole == 0 ? 1 : tapLine.getBufferSize() - whole - 1);
+        }
+    chunkLength = std::max(chunkLength, 1);
+}
+
+void VantrelPlateReverb::processStereo(float* left, float* right, int numSamples)
+{
+    while (numSamples > 0)
     {
-        const auto& tap = taps[side][j];
-        const auto& tapLine = line((Line) tap.line);
-        const auto q = (float) (tap.tapNumber / tapScale);
-        const auto r = q * (float) tapLine.getSampleRate();
-        const auto t = (float) ((double) r / 1000.0);
-        const auto whole = (int) t;
-        const auto fraction = t - (float) whole;
-        const auto value = tapLine.tapAt(whole, fraction) * tapGain;
-        if (j == 0)
-            sum = value;
-        else if (tap.subtract)
-            sum = sum - value;
-        else
-            sum = sum + value;
+        const auto length = std::min(numSamples, chunkLength);
+        processChunk(left, right, length);
+        left += length;
+        right += length;
+        numSamples -= length;
     }
-    return sum;
 }
 
 // Input: pre-delay, bandwidth filter, four diffusers. Tank: one series loop
 //   u → modulated AP1 → delay1 → damping1 − high-pass → AP1 → delay2
 //     → modulated AP2 → delay3 → damping2 → AP2 → delay4 → (decay) → u
 // Output: seven taps per side inside the tank.
-void VantrelPlateReverb::processStereo(float* left, float* right, int numSamples)
+// Each stage runs over the whole chunk before the next; the loop closes through delay4, whose
+// outputs for the chunk are read before its inputs are known.
+void VantrelPlateReverb::processChunk(float* left, float* right, int n) noexcept
 {
-    for (int i = 0; i < numSamples; ++i)
+    auto* a = bufferA;
+    auto* b = bufferB;
+
+    // Input diffusion.
+    for (int i = 0; i < n; ++i)
+        a[i] = (left[i] + right[i]) * 0.5f;
+    preDelay.processBlock(a, b, n);
     {
-        const auto in = (left[i] + right[i]) * 0.5f;
-        const auto decay = sizeSmoother.getNextValue();
-
-        const auto s = bandwidthFilter.process(preDelay.processSample(in));
-        const auto d = inputDiffuser4.processSample(inputDiffuser3.processSample(
-            inputDiffuser2.processSample(inputDiffuser1.processSample(s))));
-
-        const auto u = d + decay * feedback;
-        const auto m = lfo.getNextSample();
-        const auto mod = std::max(0.0f, (float) (((double) (float) modulationDepth + modulationBase) * (double) m));
-
-        modulatedDiffuser1.setDelay(lengths[modulated1] + mod);
-        auto a = tankDelay1.processSample(modulatedDiffuser1.processSample(u));
-        a = damping1.process(a);
-        const auto h = highPass.process(a);
-        a = a - h;
-        const auto c = tankDelay2.processSample(tankDiffuser1.processSample(a));
-
-        modulatedDiffuser2.setDelay(lengths[modulated2] + mod);
-        auto e = tankDelay3.processSample(modulatedDiffuser2.processSample(c));
-        e = damping2.process(e);
-        feedback = tankDelay4.processSample(tankDiffuser2.processSample(e));
-
-        mixOutput(tapSum(0), tapSum(1), left[i], right[i]);
+        auto filter = bandwidthFilter;
+        for (int i = 0; i < n; ++i)
+            b[i] = filter.process(b[i]);
+        bandwidthFilter = filter;
     }
+    inputDiffuser1.processBlock(b, a, n);
+    inputDiffuser2.processBlock(a, b, n);
+    inputDiffuser3.processBlock(b, a, n);
+    inputDiffuser4.processBlock(a, b, n);
+
+    // Tank input: the diffused input plus the decayed end of the tank one sample earlier.
+    tankDelay4.peekBlock(tankEnd, n);
+    sizeSmoother.fillBlock(perSample, n);
+    a[0] = b[0] + perSample[0] * feedback;
+    for (int i = 1; i < n; ++i)
+        a[i] = b[i] + perSample[i] * tankEnd[i - 1];
+    feedback = tankEnd[n - 1];
+
+    // Modulation: a half-wave-rectified sine, in ms, shared by both modulated all-passes.
+    lfo.fillBlock(perSample, n);
+    const auto depth = (double) (float) modulationDepth + modulationBase;
+    for (int i = 0; i < n; ++i)
+        perSample[i] = std::max(0.0f, (float) (depth * (double) perSample[i]));
+
+    // Tank half 1.
+    modulatedDiffuser1.processModulatedBlock(a, b, perSample, lengths[modulated1], n);
+    tankDelay1.processBlock(b, a, n);
+    {
+        auto damping = damping1;
+        auto lowPart = highPass;
+        for (int i = 0; i < n; ++i)
+        {
+            const auto x = damping.process(a[i]);
+            a[i] = x - lowPart.process(x);
+        }
+        damping1 = damping;
+        highPass = lowPart;
+    }
+    tankDiffuser1.processBlock(a, b, n);
+    tankDelay2.processBlock(b, a, n);
+
+    // Tank half 2.
+    modulatedDiffuser2.processModulatedBlock(a, b, perSample, lengths[modulated2], n);
+    tankDelay3.processBlock(b, a, n);
+    {
+        auto damping = damping2;
+        for (int i = 0; i < n; ++i)
+            a[i] = damping.process(a[i]);
+        damping2 = damping;
+    }
+    tankDiffuser2.processBlock(a, b, n);
+    tankDelay4.writeBlock(b, n);
+
+    // Output taps, then the shared output mix.
+    float* sums[] = { a, b };
+    for (size_t side = 0; side < 2; ++side)
+        for (const auto& tap : tapReaders[side])
+            line(tap.line).accumulateTap(tap.samplesBack, tap.fraction, tapGain, tap.mode, sums[side], n);
+    mixOutputBlock(a, b, left, right, n);
 }

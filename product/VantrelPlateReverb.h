@@ -44,12 +44,29 @@ public:
     /** Scale of every output tap. */
     void setTapGain(float gain) noexcept { tapGain = gain; }
 
+    float getBandwidthCoefficient() const noexcept { return bandwidthFilter.coefficient; }
+    float getDampingCoefficient() const noexcept { return damping1.coefficient; }
+    float getTapGain() const noexcept { return tapGain; }
+
 private:
     enum Line { tank1, tank2, tank3, tank4, input1, input2, input3, input4, tankAllpass1, tankAllpass2,
                 modulated1, modulated2, numLines };
 
+    /** An output tap with its read offset worked out for the current sample rate. */
+    struct TapReader
+    {
+        Line line;
+        int samplesBack;
+        float fraction;
+        vantrel::InterpolatedDelay::TapMode mode;
+    };
+
+    static constexpr int maxChunkLength = 256;
+    static constexpr int tapsPerSide = 7;
+
     vantrel::InterpolatedDelay& line(Line which) noexcept;
-    float tapSum(int side) noexcept;
+    void prepareTaps();
+    void processChunk(float* left, float* right, int numSamples) noexcept;
 
     float lfoRate = 0.8f;
     double modulationDepth = 0.0;
@@ -68,4 +85,15 @@ private:
     vantrel::AllpassFilterDelay modulatedDiffuser1, modulatedDiffuser2;
     double tapScale = 88.2; // tap number / tapScale = milliseconds
     std::array<double, numLines> lengths {};
+
+    // Derived in setSampleRate(). The network runs stage by stage over chunks short enough that
+    // no stage reads what the same chunk writes out of order: no longer than the last tank delay
+    // (whose output feeds back to the tank's input) and than what keeps every tap's slots intact.
+    std::array<std::array<TapReader, tapsPerSide>, 2> tapReaders {};
+    int chunkLength = 1;
+
+    alignas(16) float bufferA[maxChunkLength] {};
+    alignas(16) float bufferB[maxChunkLength] {};
+    alignas(16) float tankEnd[maxChunkLength] {};   // output of tankDelay4 for the chunk
+    alignas(16) float perSample[maxChunkLength] {}; // decay, then the modulation in ms
 };

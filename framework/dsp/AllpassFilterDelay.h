@@ -23,6 +23,15 @@ public:
         return delayed - coefficient * v;
     }
 
+    /** Same as numSamples calls of processSample(). The arrays must not overlap each other or
+        this line. */
+    void processBlock(const float* input, float* output, int numSamples) noexcept;
+
+    /** Same as numSamples times setDelay(baseMs + extraMs[i]) followed by processSample(input[i]):
+        a delay that moves every sample. */
+    void processModulatedBlock(const float* input, float* output, const float* extraMs, double baseMs,
+                               int numSamples) noexcept;
+
     /** All-pass gain g, written by the owner after construction. */
     float coefficient = 0.0f;
 };

@@ -42,6 +42,26 @@ public:
     /** Clears the buffer, restarts both positions and re-applies the last delay. */
     void reset();
 
+    /** Same as numSamples calls of processSample(): input[i] in, output[i] out. The two arrays
+        must not overlap each other or this line. */
+    void processBlock(const float* input, float* output, int numSamples) noexcept;
+
+    /** The next numSamples outputs, without recording anything; writeBlock() then records the
+        matching inputs. Together they equal processBlock() as long as numSamples does not exceed
+        the whole-sample part of the delay, so the outputs can feed back into the inputs. The
+        delay must be positive. */
+    void peekBlock(float* output, int numSamples) const noexcept;
+    void writeBlock(const float* input, int numSamples) noexcept;
+
+    enum class TapMode { assign, add, subtract };
+
+    /** For each of the last numSamples samples recorded, the value of tapAt(samplesBack,
+        fraction) just after that sample was written, times gain, assigned to, added to or
+        subtracted from sums[i]. Exact only while the block has not overwritten what the tap reads
+        (numSamples < bufferSize − samplesBack). */
+    void accumulateTap(int samplesBack, float fraction, float tapGain, TapMode mode, float* sums,
+                       int numSamples) const noexcept;
+
     double getDelaySamples() const noexcept { return delaySamples; }
     int getBufferSize() const noexcept { return bufferSize; }
 
@@ -57,6 +77,23 @@ public:
     }
 
 protected:
+    /** The delay part of setDelay(): stores the delay and moves the read position. */
+    void placeRead(double milliseconds, double samplesPerMs) noexcept
+    {
+        delayMs = milliseconds;
+        delaySamples = samplesPerMs * milliseconds;
+
+        // The read position must land inside the buffer after one wrap.
+        if (! (delaySamples >= 0.0))
+            delaySamples = 0.0;
+        else if (delaySamples >= (double) bufferSize)
+            delaySamples = (double) (bufferSize > 0 ? bufferSize - 1 : 0);
+
+        readIndex = writeIndex - (int) delaySamples;
+        if (readIndex < 0)
+            readIndex += bufferSize;
+    }
+
     /** The value at the read position, interpolated with the sample before it. */
     float readInterpolated() const noexcept
     {

@@ -42,6 +42,16 @@ struct LinearSmoother
 
     bool isRamping() const noexcept { return countdown > 0; }
 
+    /** Same as numSamples calls of getNextValue(). */
+    void fillBlock(float* output, int numSamples) noexcept
+    {
+        int i = 0;
+        for (; i < numSamples && countdown > 0; ++i)
+            output[i] = getNextValue();
+        for (; i < numSamples; ++i)
+            output[i] = target;
+    }
+
     /** Sets the length of later ramps and ends a running one at its target. */
     void setRampLength(int numSamples) noexcept
     {

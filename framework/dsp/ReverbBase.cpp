@@ -31,6 +31,31 @@ void ReverbBase::setWidth(float value)
     updateOutputGains();
 }
 
+namespace
+{
+void mixConstant(const float* __restrict yL, const float* __restrict yR, float* __restrict left,
+                 float* __restrict right, int numSamples, float dry, float wet1, float wet2) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+    {
+        left[i] = wet1 * yL[i] + wet2 * yR[i] + dry * left[i];
+        right[i] = wet1 * yR[i] + wet2 * yL[i] + dry * right[i];
+    }
+}
+} // namespace
+
+void ReverbBase::mixOutputBlock(const float* yL, const float* yR, float* left, float* right, int numSamples) noexcept
+{
+    int i = 0;
+    const auto sameChannel = left == right; // a caller may hand one buffer for both sides
+    for (; i < numSamples && (sameChannel || dryGain.isRamping() || wetGain1.isRamping() || wetGain2.isRamping()); ++i)
+        mixOutput(yL[i], yR[i], left[i], right[i]);
+
+    // Past the ramps every gain returns its target.
+    if (i < numSamples)
+        mixConstant(yL + i, yR + i, left + i, right + i, numSamples - i, dryGain.target, wetGain1.target, wetGain2.target);
+}
+
 void ReverbBase::updateOutputGains() noexcept
 {
     dryGain.setTargetValue(2.0f * dryLevel);

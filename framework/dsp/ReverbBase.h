@@ -54,6 +54,10 @@ protected:
         right = wet1 * yR + wet2 * yL + dry * right;
     }
 
+    /** mixOutput() for a block: yL, yR are the reverb outputs, left and right the dry input,
+        overwritten with the mix. yL and yR must not overlap left or right. */
+    void mixOutputBlock(const float* yL, const float* yR, float* left, float* right, int numSamples) noexcept;
+
     float mix = 0.0f;
     LinearSmoother preDelaySmoother;
     LinearSmoother bandwidthSmoother;

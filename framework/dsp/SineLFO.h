@@ -25,6 +25,9 @@ public:
         return valueAt(phase);
     }
 
+    /** Same as numSamples calls of getNextSample(). */
+    void fillBlock(float* output, int numSamples) noexcept;
+
     /** Sets the rate (Hz) and recomputes the phase increment. */
     void setSampleRate(double newSampleRate) override;
 

@@ -1,0 +1,205 @@
+// Speed of the reverb engine: Google Benchmark timings, and (with --instructions) the number of
+// instructions per stereo frame counted by callgrind, which is repeatable on shared machines
+// where times are not. See docs/benchmarks.md.
+
+#include "product/MegaTZ5Reverb.h"
+#include "product/VantrelPlateReverb.h"
+#include "tests/unit/EngineReference.h" // the plain per-sample engine, for the before/after figures
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+
+/** Noise at -6 dBFS, different on each channel. */
+struct NoiseBlock
+{
+    explicit NoiseBlock(int numSamples) : left((size_t) numSamples), right((size_t) numSamples)
+    {
+        juce::Random random(42);
+        for (size_t i = 0; i < left.size(); ++i)
+        {
+            left[i] = random.nextFloat() - 0.5f;
+            right[i] = random.nextFloat() - 0.5f;
+        }
+    }
+    std::vector<float> left, right;
+};
+
+/** The engine as the plug-in starts it: every parameter at its default, then the host's rate. */
+template <typename Engine = MegaTZ5Reverb>
+std::unique_ptr<Engine> makeEngine()
+{
+    auto engine = std::make_unique<Engine>();
+    engine->setPreDelay(10.0f);
+    engine->setSize(0.6f);
+    engine->setEarlySize(0.2f);
+    engine->setEarlyLevel(0.1f);
+    engine->setBandwidth(12000.0f);
+    engine->setDamping(9500.0f);
+    engine->setWidth(1.0f);
+    engine->setMix(0.3f);
+    engine->setModulation(0.5); // keep the modulated paths busy
+    engine->setSampleRate(sampleRate);
+    return engine;
+}
+
+std::unique_ptr<VantrelPlateReverb> makePlate()
+{
+    auto plate = std::make_unique<VantrelPlateReverb>();
+    plate->setSize(0.6f);
+    plate->setBandwidth(0.5f);
+    plate->setDamping(0.6f);
+    plate->setMix(0.3f);
+    plate->setWidth(1.0f);
+    plate->setModulation(0.5);
+    plate->setSampleRate(sampleRate);
+    return plate;
+}
+
+void addFrameCounters(benchmark::State& state, int blockSize)
+{
+    const auto frames = (double) state.iterations() * blockSize;
+    state.counters["time_per_frame"] = benchmark::Counter(frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["realtime_x"] = benchmark::Counter(frames / sampleRate, benchmark::Counter::kIsRate);
+}
+
+template <typename Reverb>
+void runBlocks(benchmark::State& state, Reverb& reverb)
+{
+    const auto blockSize = (int) state.range(0);
+    NoiseBlock input(blockSize);
+    auto left = input.left, right = input.right;
+    for (auto _ : state)
+    {
+        // Fresh input each block; the copy is a small part of the cost.
+        std::copy(input.left.begin(), input.left.end(), left.begin());
+        std::copy(input.right.begin(), input.right.end(), right.begin());
+        reverb.processStereo(left.data(), right.data(), blockSize);
+        benchmark::DoNotOptimize(left.data());
+        benchmark::DoNotOptimize(right.data());
+    }
+    addFrameCounters(state, blockSize);
+}
+
+void engineBlocks(benchmark::State& state)
+{
+    auto engine = makeEngine();
+    runBlocks(state, *engine);
+}
+
+void plainEngineBlocks(benchmark::State& state)
+{
+    auto engine = makeEngine<reference::ReferenceEngine>();
+    runBlocks(state, *engine);
+}
+
+void plateBlocks(benchmark::State& state)
+{
+    auto plate = makePlate();
+    runBlocks(state, *plate);
+}
+
+BENCHMARK(engineBlocks)->Name("MegaTZ5Reverb/48kHz/block")->Arg(64)->Arg(512);
+BENCHMARK(plateBlocks)->Name("VantrelPlateReverb/48kHz/block")->Arg(512);
+BENCHMARK(plainEngineBlocks)->Name("PlainReferenceEngine/48kHz/block")->Arg(512);
+
+// --- instruction count -------------------------------------------------------------------------
+
+constexpr int drivenBlockSize = 512;
+constexpr int drivenBlocks = 188; // about two seconds at 48 kHz
+const char* const driveFlag = "--drive-engine";
+const char* const drivePlainFlag = "--drive-plain-engine";
+
+/** The one call callgrind counts in (the plain engine's processStereo may be inlined into its
+    caller, so the count is taken around it). */
+template <typename Engine>
+[[gnu::noinline]] void countedProcessStereo(Engine& engine, float* left, float* right, int numSamples)
+{
+    engine.processStereo(left, right, numSamples);
+}
+
+/** Processes drivenBlocks blocks; callgrind counts only inside countedProcessStereo. */
+template <typename Engine>
+int driveEngine()
+{
+    auto engine = makeEngine<Engine>();
+    NoiseBlock input(drivenBlockSize);
+    for (int b = 0; b < drivenBlocks; ++b)
+    {
+        auto left = input.left, right = input.right;
+        countedProcessStereo(*engine, left.data(), right.data(), drivenBlockSize);
+        benchmark::DoNotOptimize(left.data());
+    }
+    return 0;
+}
+
+/** Runs this program under callgrind in a driver mode and reports instructions per stereo frame
+    spent in processStereo. */
+int countInstructions(const char* self, const char* flag, const char* label)
+{
+    const std::string outFile = "/tmp/tz5-bench-callgrind." + std::to_string(juce::Time::currentTimeMillis());
+    const auto command = std::string("valgrind --tool=callgrind --quiet --callgrind-out-file=") + outFile
+                       + " '--toggle-collect=*countedProcessStereo*' '" + self + "' " + flag;
+    if (std::system(command.c_str()) != 0)
+    {
+        std::fprintf(stderr, "callgrind run failed (is valgrind installed?)\n");
+        return 1;
+    }
+
+    long long instructions = -1;
+    std::ifstream in(outFile);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("totals:", 0) == 0 || line.rfind("summary:", 0) == 0)
+            instructions = std::atoll(line.substr(line.find(':') + 1).c_str());
+    std::remove(outFile.c_str());
+    if (instructions < 0)
+    {
+        std::fprintf(stderr, "no totals in the callgrind output\n");
+        return 1;
+    }
+
+    const auto frames = (double) drivenBlocks * drivenBlockSize;
+    std::printf("%s, 48 kHz, blocks of %d: %.0f instructions per stereo frame (%lld instructions, %.0f frames)\n",
+                label, drivenBlockSize, (double) instructions / frames, instructions, frames);
+    return 0;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    bool instructions = false;
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i)
+    {
+        const std::string arg = argv[i];
+        if (arg == driveFlag)
+            return driveEngine<MegaTZ5Reverb>();
+        if (arg == drivePlainFlag)
+            return driveEngine<reference::ReferenceEngine>();
+        if (arg == "--instructions")
+            instructions = true;
+        else
+            args.push_back(argv[i]);
+    }
+
+    auto count = (int) args.size();
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    if (! instructions)
+        return 0;
+    const auto plain = countInstructions(argv[0], drivePlainFlag, "plain per-sample engine (tests/unit/EngineReference.h)");
+    return countInstructions(argv[0], driveFlag, "MegaTZ5Reverb::processStereo") | plain;
+}

@@ -1,0 +1,404 @@
+#include "framework/dsp/AllpassFilterDelay.h"
+#include "framework/dsp/InterpolatedDelay.h"
+#include "framework/dsp/ReverbBase.h"
+#include "framework/dsp/SineLFO.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
+
+namespace
+{
+using vantrel::AllpassFilterDelay;
+using vantrel::InterpolatedDelay;
+
+/** Runs `numSamples` samples of an impulse through a component. */
+std::vector<float> impulseResponse(vantrel::AudioComponent& component, int numSamples)
+{
+    std::vector<float> out;
+    for (int i = 0; i < numSamples; ++i)
+        out.push_back(component.processSample(i == 0 ? 1.0f : 0.0f));
+    return out;
+}
+
+/** Runs `numSamples` samples of silence through a component. */
+std::vector<float> silenceResponse(vantrel::AudioComponent& component, int numSamples)
+{
+    std::vector<float> out;
+    for (int i = 0; i < numSamples; ++i)
+        out.push_back(component.processSample(0.0f));
+    return out;
+}
+
+/** Expects exactly the given non-zero samples and zeros everywhere else. */
+void expectSparse(const std::vector<float>& signal, const std::map<int, float>& nonZero)
+{
+    for (int i = 0; i < (int) signal.size(); ++i)
+    {
+        const auto found = nonZero.find(i);
+        EXPECT_EQ(signal[(size_t) i], found == nonZero.end() ? 0.0f : found->second) << "sample " << i;
+    }
+}
+
+void prepareLine(InterpolatedDelay& line, double sampleRate, double maximumMs, double delayMs)
+{
+    line.setSampleRate(sampleRate);
+    line.setMaximumDelay(maximumMs);
+    line.setDelay(delayMs);
+    line.reset();
+}
+} // namespace
+
+TEST(DspDelay, FreshLinePassesThroughAndRecordsNothing)
+{
+    InterpolatedDelay line;
+    line.setSampleRate(44100.0);
+    line.setMaximumDelay(10.0);
+    for (auto x : { 0.25f, -1.0f, 3.0f })
+        EXPECT_EQ(line.processSample(x), x);
+
+    // Raised from 0, it first replays what its buffer held before: silence, not the samples
+    // that passed through.
+    line.setDelay(2.0 / 44.1);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(line.processSample(0.0f), 0.0f);
+}
+
+TEST(DspDelay, FractionalDelayInterpolatesLinearly)
+{
+    struct Case { double delaySamples; std::map<int, float> response; };
+    const Case cases[] = {
+        { 3.5, { { 3, 0.5f }, { 4, 0.5f } } },
+        { 3.0, { { 3, 1.0f } } },
+        { 7.25, { { 7, 0.75f }, { 8, 0.25f } } },
+        { 0.5, { { 0, 0.0f }, { 1, 0.5f } } }, // below one sample: reads the previous sample
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.delaySamples);
+        InterpolatedDelay line;
+        prepareLine(line, 44100.0, 10.0, c.delaySamples / 44.1);
+        expectSparse(impulseResponse(line, 40), c.response);
+    }
+}
+
+TEST(DspDelay, WrapsAroundTheBufferForManyPasses)
+{
+    InterpolatedDelay line;
+    prepareLine(line, 1000.0, 5.0, 3.0); // 15-sample buffer, 3-sample delay
+    for (int i = 0; i < 100; ++i)
+    {
+        const auto y = line.processSample((float) i);
+        EXPECT_EQ(y, i >= 3 ? (float) (i - 3) : 0.0f) << i;
+    }
+}
+
+TEST(DspDelay, SameMaximumKeepsContentsAndPositions)
+{
+    InterpolatedDelay line;
+    prepareLine(line, 44100.0, 10.0, 3.0 / 44.1);
+    line.processSample(1.0f);
+    line.setMaximumDelay(10.0); // same size: nothing changes
+    expectSparse(silenceResponse(line, 6), { { 2, 1.0f } });
+
+    line.processSample(1.0f);
+    line.setMaximumDelay(20.0); // new size: cleared, positions restart
+    line.setDelay(3.0 / 44.1);
+    expectSparse(silenceResponse(line, 6), {});
+}
+
+TEST(DspDelay, DelaysBeyondTheBufferAreLimitedToIt)
+{
+    InterpolatedDelay line;
+    prepareLine(line, 1000.0, 5.0, 3.0);
+    for (auto ms : { 1.0e9, -5.0, std::numeric_limits<double>::quiet_NaN() })
+    {
+        line.setDelay(ms);
+        EXPECT_GE(line.getDelaySamples(), 0.0);
+        EXPECT_LT(line.getDelaySamples(), line.getBufferSize());
+        for (int i = 0; i < 40; ++i)
+            line.processSample(1.0f); // must stay inside the buffer
+    }
+}
+
+TEST(DspAllpass, ImpulseTrainHalvesEveryPeriod)
+{
+    for (int period : { 1, 5, 32 })
+    {
+        SCOPED_TRACE(period);
+        AllpassFilterDelay allpass;
+        allpass.coefficient = 0.5f;
+        prepareLine(allpass, 44100.0, 10.0, period / 44.1);
+
+        std::map<int, float> expected { { 0, -0.5f }, { period, 0.75f } };
+        auto value = 0.75f;
+        for (int k = 2; k * period < 200; ++k)
+            expected[k * period] = value *= 0.5f;
+        expectSparse(impulseResponse(allpass, 200), expected);
+    }
+}
+
+TEST(DspSineLFO, QuarterCyclesAtOneHertzAndFourHertzRate)
+{
+    vantrel::SineLFO lfo;
+    lfo.setSampleRate(4.0);
+    lfo.setFrequency(1.0);
+    lfo.resetPhase();
+    EXPECT_EQ(lfo.getPhaseIncrement(), 0.25f);
+    const float expected[] = { -1.0f, 0.0f, 1.0f, 0.0f, -1.0f, 0.0f, 1.0f, 0.0f };
+    for (auto e : expected)
+        EXPECT_NEAR(lfo.getNextSample(), e, 1.0e-3);
+    EXPECT_EQ(lfo.processSample(0.5f), 0.0f); // a source, not a processor
+}
+
+TEST(DspSineLFO, StartsAtZeroSwingsNegativeAndStaysInRange)
+{
+    vantrel::SineLFO lfo;
+    lfo.setSampleRate(48000.0);
+    lfo.setFrequency(0.8);
+    lfo.resetPhase();
+    EXPECT_LT(lfo.getNextSample(), 0.0f);
+    for (int i = 0; i < 200000; ++i)
+    {
+        const auto y = lfo.getNextSample();
+        ASSERT_LE(std::abs(y), 1.0f);
+        ASSERT_LT(lfo.getPhase(), 1.0f);
+    }
+}
+
+namespace
+{
+/** Exposes the base's smoothers and levels. */
+struct ProbeReverb final : vantrel::ReverbBase
+{
+    void reset() override {}
+    using ReverbBase::dryGain;
+    using ReverbBase::mix;
+    using ReverbBase::sizeSmoother;
+    using ReverbBase::wetGain1;
+    using ReverbBase::wetGain2;
+    using ReverbBase::widthSmoother;
+};
+} // namespace
+
+TEST(DspReverbBase, RampLastsThirtyMilliseconds)
+{
+    ProbeReverb reverb;
+    reverb.setSampleRate(48000.0);
+    reverb.setSize(0.8f);
+    float last = 0.0f;
+    for (int i = 1; i <= 1440; ++i)
+    {
+        const auto value = reverb.sizeSmoother.getNextValue();
+        ASSERT_GT(value, last) << i;
+        last = value;
+    }
+    EXPECT_NEAR(last, 0.8f, 1.0e-5f); // 1440 float additions
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(reverb.sizeSmoother.getNextValue(), 0.8f);
+
+    // Width has no ramp length: it jumps.
+    reverb.setWidth(0.25f);
+    EXPECT_EQ(reverb.widthSmoother.getNextValue(), 0.25f);
+    EXPECT_EQ(reverb.widthSmoother.current, 0.25f);
+}
+
+TEST(DspReverbBase, SameTargetLeavesRunningRampAlone)
+{
+    ProbeReverb reverb;
+    reverb.setSampleRate(1000.0); // 30-sample ramps
+    reverb.setSize(0.3f);
+    for (int i = 0; i < 10; ++i)
+        reverb.sizeSmoother.getNextValue();
+    const auto before = reverb.sizeSmoother;
+    reverb.setSize(0.3f);
+    EXPECT_EQ(reverb.sizeSmoother.countdown, before.countdown);
+    EXPECT_EQ(reverb.sizeSmoother.step, before.step);
+
+    reverb.setSampleRate(1000.0); // a new rate ends the ramp at its target
+    EXPECT_EQ(reverb.sizeSmoother.getNextValue(), 0.3f);
+}
+
+TEST(DspReverbBase, MixAndWidthTargets)
+{
+    struct Case { float mix, width, dry, wet1, wet2; };
+    const Case cases[] = {
+        { 0.3f, 1.0f, 1.0f, 0.6f, 0.0f },
+        { 0.0f, 1.0f, 1.0f, 0.0f, 0.0f },
+        { 0.5f, 1.0f, 1.0f, 1.0f, 0.0f },
+        { 1.0f, 1.0f, 0.0f, 1.0f, 0.0f },
+        { 2.0f, 1.0f, 0.0f, 1.0f, 0.0f },  // clamped for the gains
+        { -1.0f, 1.0f, 1.0f, 0.0f, 0.0f },
+        { 1.0f, 0.0f, 0.0f, 0.5f, 0.5f },  // both outputs carry (yL + yR) / 2
+        { 1.0f, 0.5f, 0.0f, 0.75f, 0.25f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "mix " << c.mix << " width " << c.width);
+        ProbeReverb reverb;
+        reverb.setWidth(c.width);
+        reverb.setMix(c.mix);
+        EXPECT_EQ(reverb.mix, c.mix);
+        EXPECT_FLOAT_EQ(reverb.dryGain.target, c.dry);
+        EXPECT_FLOAT_EQ(reverb.wetGain1.target, c.wet1);
+        EXPECT_FLOAT_EQ(reverb.wetGain2.target, c.wet2);
+    }
+}
+
+namespace
+{
+std::vector<float> noiseSamples(int numSamples, int seed)
+{
+    juce::Random random(seed);
+    std::vector<float> out((size_t) numSamples);
+    for (auto& x : out)
+        x = 2.0f * random.nextFloat() - 1.0f;
+    return out;
+}
+
+/** Runs `input` through `blockwise` in blocks of the given sizes. */
+template <typename Process>
+std::vector<float> inBlocks(const std::vector<float>& input, const std::vector<int>& sizes, Process&& blockwise)
+{
+    std::vector<float> out(input.size());
+    size_t start = 0;
+    for (size_t k = 0; start < input.size(); ++k)
+    {
+        const auto length = std::min((size_t) sizes[k % sizes.size()], input.size() - start);
+        blockwise(input.data() + start, out.data() + start, (int) length, start);
+        start += length;
+    }
+    return out;
+}
+
+// Delays in samples at 1 kHz (ms = samples), across wraps of a 40-sample-ish buffer.
+const double blockDelays[] = { 0.0, 0.4, 1.0, 1.5, 3.0, 7.25, 16.0, 29.9 };
+const std::vector<int> blockSizes { 1, 5, 17, 64, 3 };
+} // namespace
+
+TEST(DspBlock, DelayBlocksEqualSampleBySample)
+{
+    for (auto delay : blockDelays)
+    {
+        SCOPED_TRACE(delay);
+        const auto input = noiseSamples(500, 1);
+        InterpolatedDelay plain, blocks;
+        prepareLine(plain, 1000.0, 30.0, delay);
+        prepareLine(blocks, 1000.0, 30.0, delay);
+        std::vector<float> expected;
+        for (auto x : input)
+            expected.push_back(plain.processSample(x));
+        const auto actual = inBlocks(input, blockSizes, [&](const float* in, float* out, int n, size_t) {
+            blocks.processBlock(in, out, n);
+        });
+        EXPECT_EQ(actual, expected);
+    }
+}
+
+TEST(DspBlock, PeekThenWriteEqualsProcessing)
+{
+    for (auto delay : { 1.0, 1.5, 16.0, 29.9 })
+    {
+        SCOPED_TRACE(delay);
+        const auto input = noiseSamples(500, 2);
+        InterpolatedDelay plain, blocks;
+        prepareLine(plain, 1000.0, 30.0, delay);
+        prepareLine(blocks, 1000.0, 30.0, delay);
+        std::vector<float> expected;
+        for (auto x : input)
+            expected.push_back(plain.processSample(x));
+        const auto whole = (int) delay; // the longest block peek and write may span
+        const auto actual = inBlocks(input, { whole, 1, std::min(3, whole) }, [&](const float* in, float* out, int n, size_t) {
+            blocks.peekBlock(out, n);
+            blocks.writeBlock(in, n);
+        });
+        EXPECT_EQ(actual, expected);
+    }
+}
+
+TEST(DspBlock, AllpassBlocksEqualSampleBySample)
+{
+    for (auto delay : blockDelays)
+    {
+        SCOPED_TRACE(delay);
+        const auto input = noiseSamples(500, 3);
+        AllpassFilterDelay plain, blocks;
+        plain.coefficient = blocks.coefficient = 0.6f;
+        prepareLine(plain, 1000.0, 30.0, delay);
+        prepareLine(blocks, 1000.0, 30.0, delay);
+        std::vector<float> expected;
+        for (auto x : input)
+            expected.push_back(plain.processSample(x));
+        const auto actual = inBlocks(input, blockSizes, [&](const float* in, float* out, int n, size_t) {
+            blocks.processBlock(in, out, n);
+        });
+        EXPECT_EQ(actual, expected);
+    }
+}
+
+TEST(DspBlock, ModulatedAllpassEqualsSetDelayEverySample)
+{
+    const auto input = noiseSamples(600, 4);
+    std::vector<float> extra;
+    for (int i = 0; i < 600; ++i)
+        extra.push_back(std::max(0.0f, 9.0f * std::sin((float) i * 0.05f)));
+    AllpassFilterDelay plain, blocks;
+    plain.coefficient = blocks.coefficient = 0.7f;
+    prepareLine(plain, 1000.0, 30.0, 10.0);
+    prepareLine(blocks, 1000.0, 30.0, 10.0);
+    std::vector<float> expected;
+    for (size_t i = 0; i < input.size(); ++i)
+    {
+        plain.setDelay(10.0 + extra[i]);
+        expected.push_back(plain.processSample(input[i]));
+    }
+    const auto actual = inBlocks(input, blockSizes, [&](const float* in, float* out, int n, size_t start) {
+        blocks.processModulatedBlock(in, out, extra.data() + start, 10.0, n);
+    });
+    EXPECT_EQ(actual, expected);
+    EXPECT_EQ(blocks.getDelaySamples(), plain.getDelaySamples());
+}
+
+TEST(DspBlock, TapsOverABlockEqualTapsAfterEachSample)
+{
+    using TapMode = InterpolatedDelay::TapMode;
+    for (int back : { 1, 2, 9, 20 })
+    {
+        SCOPED_TRACE(back);
+        const auto input = noiseSamples(300, 5);
+        InterpolatedDelay plain, blocks;
+        prepareLine(plain, 1000.0, 30.0, 25.0);
+        prepareLine(blocks, 1000.0, 30.0, 25.0);
+        std::vector<float> expected, scratch(input.size());
+        for (auto x : input)
+        {
+            plain.processSample(x);
+            expected.push_back(0.5f - plain.tapAt(back, 0.3f) * 0.8f);
+        }
+        const auto maxBlock = blocks.getBufferSize() - back - 1;
+        const auto actual = inBlocks(input, { maxBlock, 1, 7 }, [&](const float* in, float* out, int n, size_t) {
+            blocks.processBlock(in, scratch.data(), n);
+            std::fill(out, out + n, 0.5f);
+            blocks.accumulateTap(back, 0.3f, 0.8f, TapMode::subtract, out, n);
+        });
+        EXPECT_EQ(actual, expected);
+    }
+}
+
+TEST(DspBlock, LfoBlocksEqualSampleBySample)
+{
+    vantrel::SineLFO plain, blocks;
+    for (auto* lfo : { &plain, &blocks })
+    {
+        lfo->setSampleRate(1000.0);
+        lfo->setFrequency(7.3);
+        lfo->resetPhase();
+    }
+    std::vector<float> expected, actual(1000);
+    for (int i = 0; i < 1000; ++i)
+        expected.push_back(plain.getNextSample());
+    blocks.fillBlock(actual.data(), 333);
+    blocks.fillBlock(actual.data() + 333, 667);
+    EXPECT_EQ(actual, expected);
+}
