@@ -325,3 +325,29 @@ TEST(Processor, ParameterChangesWaitForTheNextBlockAndEqualValuesCallNoSetter)
         for (int i = 2000; i < input.getNumSamples(); ++i)
             ASSERT_EQ(output.getSample(ch, i), input.getSample(ch, i)) << "sample " << i;
 }
+
+#if JUCE_INTEL
+ #include <xmmintrin.h>
+
+// The block runs with flush-to-zero and denormals-are-zero (the engine relies on it), and the
+// host's floating-point mode is back as it was afterwards.
+TEST(Processor, ProcessesWithDenormalsFlushedAndRestoresTheHostsMode)
+{
+    auto processor = preparedProcessor();
+    parameter(*processor, "bypass").setValue(1.0f);
+    juce::AudioBuffer<float> tiny(2, vantrel::LevelMeter::blockSize + 1);
+    for (int ch = 0; ch < 2; ++ch)
+        juce::FloatVectorOperations::fill(tiny.getWritePointer(ch), 1.0e-40f, tiny.getNumSamples());
+    ASSERT_NE(0.5f * (tiny.getSample(0, 0) + tiny.getSample(1, 0)), 0.0f) << "this thread computes denormals";
+
+    const auto modeBefore = _mm_getcsr();
+    juce::MidiBuffer midi;
+    processor->processBlock(tiny, midi);
+    EXPECT_EQ(_mm_getcsr(), modeBefore);
+
+    ASSERT_TRUE(processor->meter->ready.load());
+    EXPECT_EQ(processor->meter->publishedBuffer.getMagnitude(0, 0, vantrel::LevelMeter::blockSize), 0.0f)
+        << "the input mid signal of denormals is computed as zero inside the block";
+    EXPECT_EQ(tiny.getSample(0, 0), 1.0e-40f) << "bypass leaves the samples themselves alone";
+}
+#endif
