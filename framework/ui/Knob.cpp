@@ -57,22 +57,8 @@ void Knob::resized()
 
 void Knob::mouseDown(const juce::MouseEvent& e)
 {
-    rightButtonPress = e.mods.isRightButtonDown();
-    if (! rightButtonPress)
+    // The right button is reserved for menus: it never starts a drag.
+    if (! e.mods.isRightButtonDown())
         juce::Slider::mouseDown(e);
-}
-
-void Knob::mouseDrag(const juce::MouseEvent& e)
-{
-    // juce::Slider remembers its last left drag; passing a right drag on would move the value.
-    if (! rightButtonPress)
-        juce::Slider::mouseDrag(e);
-}
-
-void Knob::mouseUp(const juce::MouseEvent& e)
-{
-    if (! rightButtonPress)
-        juce::Slider::mouseUp(e);
-    rightButtonPress = false;
 }
 } // namespace vantrel

@@ -34,10 +34,8 @@ public:
     void paint(juce::Graphics&) override;
     void resized() override;
 
-    /** The right button never drags the knob (and a right drag never continues an earlier drag). */
+    /** A right-button press is ignored (no drag starts); others go to juce::Slider. */
     void mouseDown(const juce::MouseEvent&) override;
-    void mouseDrag(const juce::MouseEvent&) override;
-    void mouseUp(const juce::MouseEvent&) override;
 
 private:
     void timerCallback() override {}
@@ -47,7 +45,6 @@ private:
     int frameCount = framesPerStrip;
     bool verticalStrip = true;
     bool drawWithLookAndFeel = true;
-    bool rightButtonPress = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(Knob)
 };

@@ -126,7 +126,7 @@ TEST(Knob, DragOf250KnobPixelsSweepsTheRangeAndTheRightButtonNeverDrags)
     mouse.dragFromTo(centre, centre.translated(0.0f, -200.0f));
     EXPECT_NEAR(knob.getValue(), 1.0, 1e-9);
 
-    // A right drag after a left one: juce::Slider alone would move the value here.
+    // A right drag after a left one.
     mouse.move(centre);
     mouse.press(centre, true);
     mouse.drag(centre.translated(0.0f, 200.0f));
