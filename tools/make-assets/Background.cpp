@@ -1,0 +1,312 @@
+#include "tools/make-assets/Artwork.h"
+#include "tools/make-assets/Raster.h"
+
+#include <cmath>
+#include <vector>
+
+// The panel: dark brushed metal with a vignette, a header with the product logo, the knob
+// captions, the Early Reflections frame, the meter slots with their scale, and a bottom bar with
+// the preset wells, the bypass well and the maker's logo.
+namespace art
+{
+namespace
+{
+constexpr int supersampling = 2;
+constexpr float headerHeight = 66.0f;
+constexpr float bottomBarTop = 568.0f;
+const float panelW = (float) layout::panelWidth, panelH = (float) layout::panelHeight;
+
+// Horizontal streaks: white noise smeared along x, plus a slow drift from row to row.
+std::vector<float> brushedTexture()
+{
+    const int w = layout::panelWidth, h = layout::panelHeight, reach = 48;
+    std::vector<float> texture((size_t) (w * h));
+    std::vector<float> row((size_t) w);
+    for (int y = 0; y < h; ++y)
+    {
+        for (int x = 0; x < w; ++x)
+            row[(size_t) x] = noise(x, y, 11u);
+        float sum = 0.0f;
+        for (int x = -reach; x <= reach; ++x)
+            sum += row[(size_t) juce::jlimit(0, w - 1, x)];
+        const float rowDrift = 0.5f * noise(0, y, 12u);
+        for (int x = 0; x < w; ++x)
+        {
+            texture[(size_t) (y * w + x)] = sum / std::sqrt((float) (2 * reach + 1)) * 0.6f + rowDrift;
+            sum += row[(size_t) juce::jlimit(0, w - 1, x + reach + 1)] - row[(size_t) juce::jlimit(0, w - 1, x - reach)];
+        }
+    }
+    return texture;
+}
+
+void drawPanelSurface(juce::Image& surface)
+{
+    const auto texture = brushedTexture();
+    shadePixels(surface, supersampling, [&texture](float x, float y) {
+        const int px = juce::jlimit(0, layout::panelWidth - 1, (int) x);
+        const int py = juce::jlimit(0, layout::panelHeight - 1, (int) y);
+        auto colour = palette::panelTop.interpolatedWith(palette::panelBottom, y / panelH);
+        if (y < headerHeight)
+            colour = juce::Colour(0xff20272a).interpolatedWith(juce::Colour(0xff1a2023), y / headerHeight);
+        else if (y >= bottomBarTop)
+            colour = juce::Colour(0xff181d20).interpolatedWith(juce::Colour(0xff121618), (y - bottomBarTop) / (panelH - bottomBarTop));
+
+        const float streaks = texture[(size_t) (py * layout::panelWidth + px)];
+        const float grain = noise(px, py, 13u);
+        const float nx = (x / panelW - 0.5f) * 2.0f, ny = (y / panelH - 0.45f) * 2.0f;
+        const float vignette = 1.0f - 0.32f * smoothStep(0.55f, 1.45f, std::sqrt(nx * nx * 0.8f + ny * ny));
+        const float gain = (1.0f + 0.045f * streaks + 0.018f * grain) * vignette;
+        return juce::Colour::fromFloatRGBA(colour.getFloatRed() * gain, colour.getFloatGreen() * gain,
+                                           colour.getFloatBlue() * gain, 1.0f);
+    });
+}
+
+// A horizontal groove: a dark line with a lit line under it.
+void drawGroove(juce::Graphics& g, float y, float left, float right)
+{
+    g.setColour(juce::Colours::black.withAlpha(0.55f));
+    g.fillRect(juce::Rectangle<float>(left, y, right - left, 1.5f));
+    g.setColour(juce::Colours::white.withAlpha(0.07f));
+    g.fillRect(juce::Rectangle<float>(left, y + 1.5f, right - left, 1.0f));
+}
+
+void drawBands(juce::Image& surface)
+{
+    drawOn(surface, supersampling, [](juce::Graphics& g) {
+        drawGroove(g, headerHeight - 1.5f, 0.0f, panelW);
+        drawGroove(g, bottomBarTop - 1.5f, 0.0f, panelW);
+        // Outer edge of the panel: a lit top rim and a dark frame.
+        g.setColour(juce::Colours::white.withAlpha(0.08f));
+        g.fillRect(0.0f, 0.0f, panelW, 1.0f);
+        g.setColour(juce::Colours::black.withAlpha(0.6f));
+        g.drawRect(juce::Rectangle<float>(0.0f, 0.0f, panelW, panelH), 1.0f);
+    });
+}
+
+// A recess in the panel: dark floor, inner shadow from the top edge and a lit lower lip.
+void drawWell(juce::Image& surface, juce::Rectangle<float> area, float corner, juce::Colour floor)
+{
+    juce::Path shape;
+    shape.addRoundedRectangle(area, corner);
+    drawOn(surface, supersampling, [&](juce::Graphics& g) {
+        g.setColour(juce::Colours::white.withAlpha(0.09f));
+        g.drawRoundedRectangle(area.expanded(1.0f).translated(0.0f, 0.8f), corner + 1.0f, 1.2f);
+        g.setColour(floor);
+        g.fillPath(shape);
+    });
+    drawBlurredInside(surface, supersampling, 3.0f, 0.9f, shape, [&](juce::Graphics& g) {
+        juce::Path rim;
+        rim.addRectangle(area.expanded(12.0f));
+        rim.addRoundedRectangle(area.translated(0.0f, 2.5f), corner);
+        rim.setUsingNonZeroWinding(false);
+        g.setColour(juce::Colours::black);
+        g.fillPath(rim);
+    });
+    drawOn(surface, supersampling, [&](juce::Graphics& g) {
+        g.setColour(juce::Colours::black.withAlpha(0.7f));
+        g.drawRoundedRectangle(area, corner, 1.0f);
+    });
+}
+
+void drawLogo(juce::Image& surface)
+{
+    drawOn(surface, supersampling, [](juce::Graphics& g) {
+        const float left = 38.0f, baseline = 46.0f;
+        const auto bold = logoFont(40.0f, true);
+        const auto light = logoFont(40.0f, false);
+        juce::GlyphArrangement logo;
+        logo.addLineOfText(bold, "TZ5", left, baseline);
+        const float afterTz5 = logo.getBoundingBox(0, -1, true).getRight() + 11.0f;
+        juce::GlyphArrangement reverb;
+        reverb.addLineOfText(light, "Reverb", afterTz5, baseline);
+
+        juce::Path tz5Path, reverbPath;
+        logo.createPath(tz5Path);
+        reverb.createPath(reverbPath);
+        g.setColour(juce::Colours::black.withAlpha(0.6f));
+        g.fillPath(tz5Path, juce::AffineTransform::translation(0.0f, 2.0f));
+        g.fillPath(reverbPath, juce::AffineTransform::translation(0.0f, 2.0f));
+        g.setGradientFill(juce::ColourGradient(juce::Colour(0xfff4f8f8), 0.0f, baseline - 30.0f,
+                                               juce::Colour(0xffaeb9be), 0.0f, baseline, false));
+        g.fillPath(tz5Path);
+        g.setColour(palette::green);
+        g.fillPath(reverbPath);
+
+        const float subtitleLeft = reverb.getBoundingBox(0, -1, true).getRight() + 26.0f;
+        g.setColour(juce::Colours::white.withAlpha(0.15f));
+        g.fillRect(subtitleLeft - 13.0f, baseline - 26.0f, 1.5f, 28.0f);
+        drawPrintedText(g, "Algorithmic Plate Reverb",
+                        { subtitleLeft, baseline - 19.0f, 400.0f, 22.0f },
+                        sans(18.0f).withExtraKerningFactor(0.08f), palette::captionDim,
+                        juce::Justification::centredLeft);
+    });
+}
+
+// The model number stamped large and faint into the free panel space beside the lower row.
+void drawStampedModel(juce::Image& surface)
+{
+    juce::GlyphArrangement glyphs;
+    glyphs.addLineOfText(logoFont(190.0f, true), "TZ5", 0.0f, 0.0f);
+    juce::Path model;
+    glyphs.createPath(model);
+    const auto box = model.getBounds();
+    model.applyTransform(juce::AffineTransform::translation(1222.0f - box.getCentreX(), 406.0f - box.getCentreY()));
+
+    drawOn(surface, supersampling, [&](juce::Graphics& g) {
+        g.setColour(juce::Colours::white.withAlpha(0.045f));
+        g.fillPath(model, juce::AffineTransform::translation(0.0f, 1.5f));
+        g.setColour(juce::Colours::black.withAlpha(0.22f));
+        g.fillPath(model);
+    });
+    drawBlurredInside(surface, supersampling, 2.0f, 0.5f, model, [&](juce::Graphics& g) {
+        juce::Path rim;
+        rim.addRectangle(model.getBounds().expanded(10.0f));
+        rim.addPath(model, juce::AffineTransform::translation(0.0f, 2.0f));
+        rim.setUsingNonZeroWinding(false);
+        g.setColour(juce::Colours::black);
+        g.fillPath(rim);
+    });
+}
+
+juce::Rectangle<float> captionArea(juce::Rectangle<int> knob)
+{
+    return knob.toFloat().withY((float) knob.getBottom() - 13.0f).withHeight(26.0f).expanded(30.0f, 0.0f);
+}
+
+void drawKnobCaptions(juce::Image& surface)
+{
+    drawOn(surface, supersampling, [](juce::Graphics& g) {
+        const auto font = sans(21.0f);
+        const std::pair<juce::Rectangle<int>, const char*> captions[] = {
+            { layout::earlySize, "Size" },       { layout::earlyLevel, "Level" },
+            { layout::size, "Size" },            { layout::width, "Width" },
+            { layout::mix, "Mix" },              { layout::preDelay, "Pre Delay" },
+            { layout::bandwidth, "Bandwidth" },  { layout::damping, "Damping" },
+            { layout::modulation, "Modulation" },
+        };
+        for (const auto& [knob, text] : captions)
+            drawPrintedText(g, text, captionArea(knob), font, palette::caption);
+    });
+}
+
+void drawEarlyReflectionsFrame(juce::Image& surface)
+{
+    const auto left = layout::earlySize.toFloat(), right = layout::earlyLevel.toFloat();
+    const juce::Rectangle<float> frame(left.getX() - 22.0f, left.getY() - 20.0f,
+                                       right.getRight() - left.getX() + 44.0f, 0.0f);
+    const auto box = frame.withBottom(captionArea(layout::earlySize).getBottom() + 14.0f);
+    const auto titleFont = sans(18.0f, true).withExtraKerningFactor(0.06f);
+    const juce::String title = "Early Reflections";
+    const float titleWidth = titleFont.getStringWidthFloat(title) + 28.0f;
+    const auto titleArea = juce::Rectangle<float>(titleWidth, 24.0f).withCentre({ box.getCentreX(), box.getY() });
+
+    drawOn(surface, supersampling, [&](juce::Graphics& g) {
+        juce::Path outline;
+        outline.addRoundedRectangle(box, 10.0f);
+        g.setColour(juce::Colours::black.withAlpha(0.12f));
+        g.fillPath(outline);
+
+        g.saveState();
+        g.excludeClipRegion(titleArea.toNearestInt());
+        g.setColour(juce::Colours::black.withAlpha(0.45f));
+        g.strokePath(outline, juce::PathStrokeType(1.5f), juce::AffineTransform::translation(0.0f, 1.0f));
+        g.setColour(palette::cyan.withAlpha(0.30f));
+        g.strokePath(outline, juce::PathStrokeType(1.5f));
+        g.restoreState();
+
+        drawPrintedText(g, title, titleArea, titleFont, palette::cyan.interpolatedWith(palette::caption, 0.35f));
+    });
+}
+
+void drawMeterSection(juce::Image& surface)
+{
+    for (const auto& meter : { layout::inputMeter, layout::outputMeter })
+        drawWell(surface, meter.toFloat().expanded(3.0f), 5.0f, palette::well);
+
+    drawOn(surface, supersampling, [](juce::Graphics& g) {
+        const auto in = layout::inputMeter.toFloat(), out = layout::outputMeter.toFloat();
+        const float top = in.getY() + 2.0f, span = 340.0f; // the strip's lit bar: 340 pixels ending 3 above the bottom
+        const float scaleCentre = (in.getRight() + out.getX()) * 0.5f;
+        const auto font = sans(14.0f);
+        for (const float db : { 6.0f, 0.0f, -6.0f, -12.0f, -20.0f, -30.0f, -40.0f, -50.0f, -60.0f })
+        {
+            const float y = top + span * (layout::meterMaxDb - db) / (layout::meterMaxDb - layout::meterMinDb);
+            g.setColour(palette::captionDim.withAlpha(0.7f));
+            g.fillRect(juce::Rectangle<float>(in.getRight() + 6.0f, y - 0.75f, 5.0f, 1.5f));
+            g.fillRect(juce::Rectangle<float>(out.getX() - 11.0f, y - 0.75f, 5.0f, 1.5f));
+            const auto label = db > 0.0f ? "+" + juce::String((int) db) : juce::String((int) db);
+            drawPrintedText(g, label, juce::Rectangle<float>(40.0f, 16.0f).withCentre({ scaleCentre, y }), font,
+                            db > 0.0f ? juce::Colour(0xffe08a7a) : palette::captionDim);
+        }
+        const auto labelFont = sans(20.0f, true);
+        drawPrintedText(g, "I", juce::Rectangle<float>(40.0f, 24.0f).withCentre({ in.getCentreX(), in.getBottom() + 24.0f }),
+                        labelFont, palette::caption);
+        drawPrintedText(g, "O", juce::Rectangle<float>(40.0f, 24.0f).withCentre({ out.getCentreX(), out.getBottom() + 24.0f }),
+                        labelFont, palette::caption);
+    });
+}
+
+void drawBottomBar(juce::Image& surface)
+{
+    for (const auto& button : { layout::previousButton, layout::nextButton, layout::saveButton,
+                                layout::initButton, layout::bypassButton })
+        drawWell(surface, button.toFloat().expanded(1.0f), 8.0f, palette::well);
+
+    const auto display = layout::presetName.toFloat().expanded(3.0f);
+    drawWell(surface, display, 7.0f, juce::Colour(0xff0b100d));
+    drawOn(surface, supersampling, [&](juce::Graphics& g) {
+        // A faint sheen on the display glass.
+        g.setGradientFill(juce::ColourGradient(juce::Colours::white.withAlpha(0.045f), 0.0f, display.getY(),
+                                               juce::Colours::transparentWhite, 0.0f, display.getCentreY(), false));
+        g.fillRoundedRectangle(display.reduced(2.0f), 6.0f);
+
+        const float barCentre = (float) layout::previousButton.getCentreY();
+        drawPrintedText(g, "Preset", { 20.0f, barCentre - 13.0f, 76.0f, 26.0f }, sans(20.0f), palette::captionDim,
+                        juce::Justification::centredLeft);
+
+        // Maker's logo: a small mark and the name.
+        const juce::Rectangle<float> mark(1404.0f, barCentre - 15.0f, 30.0f, 30.0f);
+        g.setColour(juce::Colours::black.withAlpha(0.5f));
+        g.drawEllipse(mark.reduced(1.0f).translated(0.0f, 1.5f), 2.0f);
+        g.setColour(palette::caption.withAlpha(0.8f));
+        g.drawEllipse(mark.reduced(1.0f), 2.0f);
+        juce::Path v;
+        v.startNewSubPath(mark.getX() + 8.5f, mark.getY() + 9.0f);
+        v.lineTo(mark.getCentreX(), mark.getBottom() - 8.0f);
+        v.lineTo(mark.getRight() - 8.5f, mark.getY() + 9.0f);
+        g.setColour(palette::green);
+        g.strokePath(v, juce::PathStrokeType(2.6f, juce::PathStrokeType::mitered, juce::PathStrokeType::rounded));
+        juce::GlyphArrangement name;
+        const auto nameFont = logoFont(21.0f, true);
+        name.addLineOfText(nameFont, "Vantrel", mark.getRight() + 10.0f, barCentre + 7.5f);
+        const float afterVantrel = name.getBoundingBox(0, -1, true).getRight() + 6.0f;
+        juce::GlyphArrangement audio;
+        audio.addLineOfText(logoFont(21.0f, false), "Audio", afterVantrel, barCentre + 7.5f);
+        juce::Path vantrelPath, audioPath;
+        name.createPath(vantrelPath);
+        audio.createPath(audioPath);
+        g.setColour(juce::Colours::black.withAlpha(0.55f));
+        g.fillPath(vantrelPath, juce::AffineTransform::translation(0.0f, 1.5f));
+        g.fillPath(audioPath, juce::AffineTransform::translation(0.0f, 1.5f));
+        g.setColour(palette::caption);
+        g.fillPath(vantrelPath);
+        g.setColour(palette::captionDim);
+        g.fillPath(audioPath);
+    });
+}
+} // namespace
+
+juce::Image drawBackground()
+{
+    auto surface = makeSurface(layout::panelWidth, layout::panelHeight, supersampling);
+    drawPanelSurface(surface);
+    drawBands(surface);
+    drawLogo(surface);
+    drawStampedModel(surface);
+    drawEarlyReflectionsFrame(surface);
+    drawKnobCaptions(surface);
+    drawMeterSection(surface);
+    drawBottomBar(surface);
+    return opaque(downsample(surface, supersampling));
+}
+} // namespace art

@@ -1,0 +1,111 @@
+#include "tools/make-assets/Artwork.h"
+#include "tools/make-assets/Raster.h"
+
+// Raised button caps sitting in the panel's wells. Each image is opaque and fills its button's
+// rectangle, so its margin is the well's floor colour and the cap blends into the recess that
+// the background draws around it.
+namespace art
+{
+namespace
+{
+constexpr int supersampling = 4;
+constexpr float capInset = 3.0f, capCorner = 6.0f;
+
+struct Look
+{
+    juce::Colour faceTop, faceBottom, symbol;
+    juce::Colour glow;        // around the symbol
+    juce::Colour backlight;   // inside the cap, from the centre
+    float glowOpacity;
+};
+
+Look lookFor(ButtonFace face, juce::Colour lit)
+{
+    switch (face)
+    {
+        case ButtonFace::on:
+            return { juce::Colour(0xff2c3a33).interpolatedWith(lit, 0.28f), juce::Colour(0xff1d2621).interpolatedWith(lit, 0.16f),
+                     lit.interpolatedWith(juce::Colours::white, 0.8f), lit, lit.withAlpha(0.55f), 0.9f };
+        case ButtonFace::over:
+            return { juce::Colour(0xff3a4449), juce::Colour(0xff2a3135), juce::Colour(0xfff2fbf2),
+                     palette::green, juce::Colours::transparentBlack, 0.45f };
+        case ButtonFace::off:
+        default:
+            return { juce::Colour(0xff30383c), juce::Colour(0xff22282b), juce::Colour(0xff7f8b90),
+                     juce::Colours::transparentBlack, juce::Colours::transparentBlack, 0.0f };
+    }
+}
+
+juce::Image drawButton(int width, int height, ButtonFace face, juce::Colour lit,
+                       const std::function<void(juce::Graphics&, juce::Rectangle<float>)>& drawSymbol)
+{
+    const auto look = lookFor(face, lit);
+    const juce::Rectangle<float> bounds(0.0f, 0.0f, (float) width, (float) height);
+    const auto cap = bounds.reduced(capInset);
+    auto surface = makeSurface(width, height, supersampling);
+
+    drawOn(surface, supersampling, [&](juce::Graphics& g) { g.fillAll(palette::well); });
+    if (face == ButtonFace::on) // light spilling from the cap into the well
+        drawBlurred(surface, supersampling, 2.5f, 0.45f, [&](juce::Graphics& g) {
+            g.setColour(lit);
+            g.fillRoundedRectangle(cap, capCorner);
+        });
+    drawBlurred(surface, supersampling, 1.5f, 0.8f, [&](juce::Graphics& g) {
+        g.setColour(juce::Colours::black);
+        g.fillRoundedRectangle(cap.translated(0.0f, 1.5f), capCorner);
+    });
+    drawOn(surface, supersampling, [&](juce::Graphics& g) {
+        g.setGradientFill(juce::ColourGradient(look.faceTop, 0.0f, cap.getY(), look.faceBottom, 0.0f, cap.getBottom(), false));
+        g.fillRoundedRectangle(cap, capCorner);
+        if (!look.backlight.isTransparent())
+        {
+            g.setGradientFill(juce::ColourGradient(look.backlight, cap.getCentreX(), cap.getCentreY(),
+                                                   look.backlight.withAlpha(0.0f), cap.getRight(), cap.getBottom(), true));
+            g.fillRoundedRectangle(cap, capCorner);
+        }
+        // Bevel: a lit upper edge and a dark outline.
+        g.setColour(juce::Colours::white.withAlpha(face == ButtonFace::on ? 0.22f : 0.12f));
+        g.drawRoundedRectangle(cap.reduced(1.0f).withTrimmedBottom(1.0f), capCorner - 1.0f, 1.0f);
+        g.setColour(juce::Colours::black.withAlpha(0.75f));
+        g.drawRoundedRectangle(cap.reduced(0.25f), capCorner, 1.0f);
+    });
+    if (look.glowOpacity > 0.0f)
+        drawBlurred(surface, supersampling, 3.0f, look.glowOpacity, [&](juce::Graphics& g) {
+            g.setColour(look.glow);
+            drawSymbol(g, cap);
+        });
+    drawBlurred(surface, supersampling, 0.8f, 0.7f, [&](juce::Graphics& g) {
+        g.setColour(juce::Colours::black);
+        g.addTransform(juce::AffineTransform::translation(0.0f, 1.0f));
+        drawSymbol(g, cap);
+    });
+    drawOn(surface, supersampling, [&](juce::Graphics& g) {
+        g.setColour(look.symbol);
+        drawSymbol(g, cap);
+    });
+    return opaque(downsample(surface, supersampling));
+}
+} // namespace
+
+juce::Image drawArrowButton(bool pointsRight, ButtonFace face)
+{
+    return drawButton(54, 54, face, palette::green, [pointsRight](juce::Graphics& g, juce::Rectangle<float> cap) {
+        const auto c = cap.getCentre();
+        const float halfWidth = 7.5f, halfHeight = 9.5f, direction = pointsRight ? 1.0f : -1.0f;
+        juce::Path triangle;
+        triangle.addTriangle(c.x - direction * halfWidth + direction * 1.0f, c.y - halfHeight,
+                             c.x - direction * halfWidth + direction * 1.0f, c.y + halfHeight,
+                             c.x + direction * halfWidth + direction * 1.0f, c.y);
+        g.fillPath(triangle);
+        g.strokePath(triangle, juce::PathStrokeType(2.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    });
+}
+
+juce::Image drawWordButton(const juce::String& word, ButtonFace face, juce::Colour lit)
+{
+    return drawButton(132, 54, face, lit, [&word](juce::Graphics& g, juce::Rectangle<float> cap) {
+        g.setFont(sans(22.0f, true).withExtraKerningFactor(0.04f));
+        g.drawText(word, cap.translated(0.0f, 0.5f), juce::Justification::centred, false);
+    });
+}
+} // namespace art

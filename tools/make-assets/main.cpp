@@ -1,0 +1,119 @@
+#include "tools/make-assets/Artwork.h"
+#include "tools/make-assets/Raster.h"
+
+#include <iostream>
+#include <map>
+
+// tz5-make-assets OUTPUT_FOLDER [--preview PICTURE.png]
+//
+// Draws every image of the editor and writes them as PNGs into OUTPUT_FOLDER (normally the
+// repository's assets/ folder, whose PNGs are compiled into the plug-in). The drawing is
+// deterministic: running it again gives identical files. --preview also writes a picture of the
+// whole face, with knobs, meters and buttons placed where the panel puts them.
+namespace
+{
+using Images = std::map<juce::String, juce::Image>;
+
+Images drawAll()
+{
+    Images images;
+    images["background"] = art::drawBackground();
+    images["knob_main"] = art::drawKnobStrip(art::palette::green);
+    images["knob_early"] = art::drawKnobStrip(art::palette::cyan);
+    images["meter"] = art::drawMeterStrip();
+
+    const std::pair<art::ButtonFace, const char*> faces[] = {
+        { art::ButtonFace::on, "on" }, { art::ButtonFace::off, "off" }, { art::ButtonFace::over, "over" }
+    };
+    for (const auto& [face, suffix] : faces)
+    {
+        const juce::String s(suffix);
+        images["prev_" + s] = art::drawArrowButton(false, face);
+        images["next_" + s] = art::drawArrowButton(true, face);
+        images["save_" + s] = art::drawWordButton("Save", face, art::palette::green);
+        images["init_" + s] = art::drawWordButton("Init", face, art::palette::green);
+        images["bypass_" + s] = art::drawWordButton("Bypass", face, art::palette::amber);
+    }
+    return images;
+}
+
+juce::Image knobFrame(const juce::Image& strip, int frame)
+{
+    return strip.getClippedImage({ 0, frame * art::layout::knobHeight, art::layout::knobWidth, art::layout::knobHeight });
+}
+
+juce::Image meterFrame(const juce::Image& strip, int frame)
+{
+    return strip.getClippedImage({ frame * art::layout::meterWidth, 0, art::layout::meterWidth, art::layout::meterHeight });
+}
+
+// The face as the editor shows it, with the controls at assorted values and states.
+juce::Image composePreview(Images& images)
+{
+    namespace layout = art::layout;
+    juce::Image preview(juce::Image::RGB, layout::panelWidth, layout::panelHeight, true);
+    juce::Graphics g(preview);
+    g.drawImageAt(images["background"], 0, 0);
+
+    const std::tuple<juce::Rectangle<int>, const char*, int> knobs[] = {
+        { layout::earlySize, "knob_early", 70 }, { layout::earlyLevel, "knob_early", 0 },
+        { layout::size, "knob_main", 70 },       { layout::width, "knob_main", 127 },
+        { layout::mix, "knob_main", 38 },        { layout::preDelay, "knob_main", 23 },
+        { layout::bandwidth, "knob_main", 100 }, { layout::damping, "knob_main", 52 },
+        { layout::modulation, "knob_main", 1 },
+    };
+    for (const auto& [area, strip, frame] : knobs)
+        g.drawImageAt(knobFrame(images[strip], frame), area.getX(), area.getY());
+    g.drawImageAt(meterFrame(images["meter"], 96), layout::inputMeter.getX(), layout::inputMeter.getY());
+    g.drawImageAt(meterFrame(images["meter"], 121), layout::outputMeter.getX(), layout::outputMeter.getY());
+
+    g.drawImageAt(images["prev_off"], layout::previousButton.getX(), layout::previousButton.getY());
+    g.drawImageAt(images["next_over"], layout::nextButton.getX(), layout::nextButton.getY());
+    g.drawImageAt(images["save_off"], layout::saveButton.getX(), layout::saveButton.getY());
+    g.drawImageAt(images["init_over"], layout::initButton.getX(), layout::initButton.getY());
+    g.drawImageAt(images["bypass_on"], layout::bypassButton.getX(), layout::bypassButton.getY());
+
+    // The preset name as the look and feel draws it: accent text, 30 pixels high, centred.
+    g.setColour(juce::Colour(0xff90ee90));
+    g.setFont(juce::Font(30.0f));
+    g.drawText("Large Hall", layout::presetName, juce::Justification::centred, false);
+    return preview;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2 && !(argc == 4 && juce::String(argv[2]) == "--preview"))
+    {
+        std::cerr << "usage: tz5-make-assets OUTPUT_FOLDER [--preview PICTURE.png]\n";
+        return 2;
+    }
+    juce::ScopedJuceInitialiser_GUI juce;
+    const auto cwd = juce::File::getCurrentWorkingDirectory();
+    const auto folder = cwd.getChildFile(argv[1]);
+    if (!folder.createDirectory())
+    {
+        std::cerr << "cannot create " << folder.getFullPathName() << "\n";
+        return 1;
+    }
+
+    auto images = drawAll();
+    for (const auto& [name, image] : images)
+    {
+        const auto file = folder.getChildFile(name + ".png");
+        if (!art::writePng(image, file))
+        {
+            std::cerr << "cannot write " << file.getFullPathName() << "\n";
+            return 1;
+        }
+        std::cout << file.getFileName() << "  " << image.getWidth() << " x " << image.getHeight()
+                  << (image.hasAlphaChannel() ? "  alpha" : "  opaque") << "\n";
+    }
+
+    if (argc == 4 && !art::writePng(composePreview(images), cwd.getChildFile(argv[3])))
+    {
+        std::cerr << "cannot write the preview\n";
+        return 1;
+    }
+    return 0;
+}
