@@ -117,6 +117,9 @@ public:
         juce::Value mirror. Message thread. Returns whether a refresh was pending. */
     bool dispatchPendingUpdate();
 
+    /** The value popup while the mouse is over the bound slider, else null. Message thread. */
+    const PopupDisplayComponent* getPopup() const noexcept { return popup.get(); }
+
     /** True while a refresh waits for the message thread. Any thread. */
     bool isRefreshPending() const noexcept { return refreshPending.load(std::memory_order_acquire); }
 
