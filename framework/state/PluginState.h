@@ -166,6 +166,99 @@ public:
     juce::File presetFolder;
     juce::OwnedArray<StringProperty> stringProperties;
 
+    //==============================================================================
+    // Preset library: preset files in presetFolder and its direct subfolders (the banks).
+    // Message thread; file access is synchronous. Defined in PluginStatePresets.cpp.
+
+    /** Creates `folder` (with its parents) when missing, stores it and `extension` (without the
+        dot, "tz5") as presetFolder and presetExtension, and scans it. */
+    void setPresetLocation(const juce::File& folder, const juce::String& extension);
+
+    /** Rebuilds presetFiles: each bank's files, then the root files, in directory order. A
+        missing presetFolder leaves the list as it was. */
+    void rescanPresets();
+
+    /** Position in the combined list (built-in presets first) of the first preset whose file
+        name equals `file`'s, or -1. Only names are compared, not folders. */
+    int findPresetIndex(const juce::File& file) const;
+
+    /** Writes the current tree to `file`, replacing an existing file atomically, rescans, and
+        makes it the current preset (its name and folder become presetName and bankName; the
+        tree written still holds the previous names). False, with nothing changed on disk or
+        here, when writing fails. */
+    bool savePresetToFile(const juce::File& file);
+
+    /** Applies a preset file; its file name and folder then become presetName and bankName.
+        False, changing nothing, for a missing file, a folder, text that is not XML or a root
+        element other than PluginState; the last two write the reason to "Preset Debug.txt" in
+        the product folder. */
+    bool loadPresetFile(const juce::File& file);
+
+    /** loadPresetFile of presetFiles[index]; false for an index outside the list. */
+    bool loadPresetAtIndex(int index);
+
+    /** Steps to the next or previous preset, without wrapping around; true when a preset was
+        loaded. With no current preset file both load the first file of the list. */
+    bool nextPreset();
+    bool previousPreset();
+
+    /** The preset menu and the files its items stand for. */
+    struct PresetMenu
+    {
+        juce::PopupMenu menu;
+        /** Item ID n above the number of built-in presets B loads files[n - 1 - B]. */
+        juce::Array<juce::File> files;
+    };
+
+    /** The menu that showPresetMenu shows: without built-in presets one submenu per bank and
+        then the root files, listed afresh from presetFolder; items ticked where their text
+        equals presetName. */
+    PresetMenu createPresetMenu() const;
+
+    /** Carries out the answer `itemId` (0 when dismissed) to a menu whose files were
+        `menuFiles` (PresetMenu::files) and returns presetName. When the folder has changed since
+        the last scan, presetFiles takes the menu's listing first, so the item loads the file it
+        names. */
+    juce::String presetMenuItemChosen(const juce::Array<juce::File>& menuFiles, int itemId);
+
+    /** Shows the preset menu at `anchor`, in the anchor's look and feel, without a modal loop.
+        When the user has chosen or dismissed it, loads the choice and calls onDone with
+        presetName (a menu with nothing to show answers at once, asynchronously). onDone is not
+        called when the anchor or this state has been deleted in the meantime. */
+    void showPresetMenu(juce::Component& anchor, std::function<void(const juce::String&)> onDone);
+
+    /** The file "Save..." starts at: presetFolder / (presetName + "." + presetExtension). */
+    juce::File suggestedPresetFile() const;
+
+    /** Carries out the "Save..." answer `chosen` (an empty File when cancelled): saves with the
+        extension forced to presetExtension, and returns the name to show, that is the saved
+        file's name without extension, or presetName when cancelled or when the save failed. */
+    juce::String presetSaveChosen(const juce::File& chosen);
+
+    /** Opens the "Save..." dialog without a modal loop; once it is answered, does what
+        presetSaveChosen does and calls onDone with its result. When the forced extension leads
+        to an existing file other than the one the dialog warned about, asks before replacing it
+        (declined: nothing saved, onDone gets presetName). While a dialog is open, a further call
+        opens nothing and calls onDone with presetName at once. */
+    void savePresetAs(std::function<void(const juce::String&)> onDone);
+
+    //==============================================================================
+    // Settings file: productFolder / "Settings.txt". Defined in PluginStateSettings.cpp.
+
+    /** Reads the settings file, creating it with an empty Settings element when it is missing,
+        and takes skinName from its SkinName attribute when there is one. Returns the root
+        element (any tag), or null when the file cannot be read or is not XML. Message thread. */
+    std::unique_ptr<juce::XmlElement> readSettings();
+
+    /** Replaces the settings file with `tree` (written beside it, then renamed, so a good file
+        is never lost). A folder of that name is left alone. False when nothing was written. */
+    bool writeSettings(const juce::XmlElement& tree);
+
+    /** The open "Save..." dialog, kept alive until it answers. Message thread. */
+    std::unique_ptr<juce::FileChooser> saveChooser;
+    bool saveDialogOpen = false;
+    JUCE_DECLARE_WEAK_REFERENCEABLE(PluginState)
+
 private:
     struct RefreshTimer : public juce::Timer
     {

@@ -1,0 +1,321 @@
+// The preset library operations of PluginState: scanning, stepping, loading and saving preset
+// files, the preset menu and the "Save..." dialog. Everything here runs on the message thread.
+
+#include "framework/state/PluginState.h"
+#include "framework/state/PresetLibrary.h"
+
+namespace vantrel
+{
+
+namespace
+{
+constexpr const char* presetRootTag = "PluginState";
+
+// The only diagnostic this product writes: why the last preset file could not be loaded.
+void writePresetDebug(const juce::File& productFolder, juce::String message)
+{
+    if (message.isEmpty())
+        message = "The file holds no XML element.";
+
+    const auto file = productFolder.getChildFile("Preset Debug.txt");
+    if (! file.existsAsFile())
+        file.create();
+    file.replaceWithText(message, false, false, "\r\n");
+}
+
+// Built-in presets are compiled in; their text is trusted to be a state tree.
+bool loadBuiltInPreset(PluginState& state, int index)
+{
+    const auto& preset = state.builtInPresets.getReference(index);
+    if (preset.text != nullptr)
+        if (auto tree = juce::XmlDocument::parse(juce::String::fromUTF8(preset.text)))
+            state.loadStateXml(tree.get());
+
+    state.presetName = preset.name;
+    return true;
+}
+
+// Position p of the combined list: built-in presets first, then presetFiles.
+bool loadCombinedPosition(PluginState& state, int position)
+{
+    const int builtIns = state.builtInPresets.size();
+    if (position >= builtIns)
+        return state.loadPresetAtIndex(position - builtIns);
+    return loadBuiltInPreset(state, position);
+}
+
+// Without a usable current file, next and previous both start the list from its first file.
+bool loadFirstPresetFile(PluginState& state)
+{
+    state.currentPresetFile = state.presetFiles.isEmpty() ? juce::File() : state.presetFiles.getFirst();
+    return state.loadPresetFile(state.currentPresetFile);
+}
+} // namespace
+
+//==============================================================================
+void PluginState::setPresetLocation(const juce::File& folder, const juce::String& extension)
+{
+    if (! folder.isDirectory())
+        folder.createDirectory();
+
+    presetExtension = extension;
+    presetFolder = folder;
+    rescanPresets();
+}
+
+void PluginState::rescanPresets()
+{
+    if (! presetFolder.isDirectory())
+        return;
+
+    presetFiles.clearQuick();
+    presetFiles.addArray(PresetLibrary::listFolder(presetFolder, presetExtension).allFiles());
+}
+
+int PluginState::findPresetIndex(const juce::File& file) const
+{
+    const auto name = file.getFileName();
+    for (int i = 0; i < presetFiles.size(); ++i)
+        if (presetFiles.getReference(i).getFileName() == name)
+            return builtInPresets.size() + i;
+    return -1;
+}
+
+//==============================================================================
+bool PluginState::savePresetToFile(const juce::File& file)
+{
+    // Built before the names change, so the file records the names current before the save.
+    const auto tree = createStateXml();
+    if (tree == nullptr || ! PresetLibrary::writeXmlAtomically(*tree, file))
+        return false;
+
+    rescanPresets();
+    currentPresetIndex = findPresetIndex(file);
+    currentPresetFile = file;
+    presetName = file.getFileNameWithoutExtension();
+    bankName = file.getParentDirectory().getFileName();
+    return true;
+}
+
+bool PluginState::loadPresetFile(const juce::File& file)
+{
+    if (file == juce::File() || ! file.existsAsFile())
+        return false;
+
+    // Parsed from its text, not through a file input source: presets are shared between users,
+    // and a source would let a document type declaration pull other local files into the tree.
+    juce::XmlDocument document(file.loadFileAsString());
+    const auto tree = document.getDocumentElement();
+    if (tree == nullptr)
+    {
+        writePresetDebug(getProductFolder(), document.getLastParseError());
+        return false;
+    }
+
+    // Applying another tree would set nothing yet still rename the preset, showing a name whose
+    // sound was never loaded: refuse it like a file that does not parse.
+    if (tree->getTagName() != juce::String(presetRootTag)) // exact, as loadStateXml compares it
+    {
+        writePresetDebug(getProductFolder(), "The root element is not a preset: <" + tree->getTagName()
+                                                 + "> instead of <" + juce::String(presetRootTag) + ">.");
+        return false;
+    }
+
+    const int index = findPresetIndex(file);
+    if (index != -1)
+        currentPresetIndex = index;
+    currentPresetFile = file;
+    loadStateXml(tree.get());
+
+    // The file's own name and folder win over the names stored inside it.
+    presetName = file.getFileNameWithoutExtension();
+    bankName = file.getParentDirectory().getFileName();
+    return true;
+}
+
+bool PluginState::loadPresetAtIndex(int index)
+{
+    if (! juce::isPositiveAndBelow(index, presetFiles.size()))
+        return false;
+    return loadPresetFile(presetFiles[index]);
+}
+
+//==============================================================================
+// The index moves before the load, so a file that fails to load still counts as visited.
+bool PluginState::nextPreset()
+{
+    if (! builtInPresets.isEmpty())
+    {
+        if (currentPresetIndex >= builtInPresets.size() + presetFiles.size() - 1)
+            return false;
+        return loadCombinedPosition(*this, ++currentPresetIndex);
+    }
+
+    if (! currentPresetFile.existsAsFile())
+        return loadFirstPresetFile(*this);
+    if (currentPresetIndex >= presetFiles.size() - 1)
+        return false;
+    return loadPresetAtIndex(++currentPresetIndex);
+}
+
+bool PluginState::previousPreset()
+{
+    if (! builtInPresets.isEmpty())
+    {
+        if (currentPresetIndex <= 0)
+            return false;
+        return loadCombinedPosition(*this, --currentPresetIndex);
+    }
+
+    if (! currentPresetFile.existsAsFile())
+        return loadFirstPresetFile(*this);
+    if (currentPresetIndex <= 0)
+        return false;
+    return loadPresetAtIndex(--currentPresetIndex);
+}
+
+//==============================================================================
+PluginState::PresetMenu PluginState::createPresetMenu() const
+{
+    PresetMenu result;
+
+    if (builtInPresets.isEmpty())
+    {
+        const auto listing = PresetLibrary::listFolder(presetFolder, presetExtension);
+        result.menu = PresetLibrary::buildBankMenu(listing, presetName);
+        result.files = listing.allFiles();
+        return result;
+    }
+
+    juce::StringArray names;
+    for (const auto& preset : builtInPresets)
+        names.add(preset.name);
+    for (const auto& file : presetFiles)
+        names.add(file.getFileNameWithoutExtension());
+
+    result.menu = PresetLibrary::buildFlatMenu(names, presetName);
+    result.files = presetFiles;
+    return result;
+}
+
+juce::String PluginState::presetMenuItemChosen(const juce::Array<juce::File>& menuFiles, int itemId)
+{
+    const int position = itemId - 1;
+    const int builtIns = builtInPresets.size();
+
+    if (position < 0)
+        return presetName;
+
+    if (position < builtIns)
+    {
+        loadBuiltInPreset(*this, position);
+        currentPresetIndex = position;
+    }
+    else if (position - builtIns < menuFiles.size())
+    {
+        // The menu lists the folder as it is now. If that differs from the last scan, the list
+        // follows what the user saw, so the item loads the file it names and next and previous
+        // continue from its position.
+        if (menuFiles != presetFiles)
+        {
+            presetFiles.clearQuick();
+            presetFiles.addArray(menuFiles);
+        }
+        loadPresetFile(menuFiles[position - builtIns]);
+    }
+
+    return presetName;
+}
+
+void PluginState::showPresetMenu(juce::Component& anchor, std::function<void(const juce::String&)> onDone)
+{
+    auto presetMenu = createPresetMenu();
+
+    auto finish = [self = juce::WeakReference<PluginState>(this),
+                   anchorAlive = juce::Component::SafePointer<juce::Component>(&anchor),
+                   files = presetMenu.files,
+                   onDone = std::move(onDone)](int itemId)
+    {
+        if (self == nullptr)
+            return;
+        const auto name = self->presetMenuItemChosen(files, itemId);
+        if (anchorAlive != nullptr && onDone != nullptr)
+            onDone(name);
+    };
+
+    // JUCE shows no window for an empty menu and never calls back; answer as a dismissal.
+    if (presetMenu.menu.getNumItems() == 0)
+    {
+        juce::MessageManager::callAsync([finish] { finish(0); });
+        return;
+    }
+
+    presetMenu.menu.setLookAndFeel(&anchor.getLookAndFeel());
+    presetMenu.menu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(&anchor), std::move(finish));
+}
+
+//==============================================================================
+juce::File PluginState::suggestedPresetFile() const
+{
+    return presetFolder.getChildFile(presetName + "." + presetExtension);
+}
+
+juce::String PluginState::presetSaveChosen(const juce::File& chosen)
+{
+    if (chosen == juce::File())
+        return presetName;
+
+    const auto file = PresetLibrary::presetFileForChoice(chosen, presetExtension);
+    return savePresetToFile(file) ? file.getFileNameWithoutExtension() : presetName;
+}
+
+void PluginState::savePresetAs(std::function<void(const juce::String&)> onDone)
+{
+    if (saveDialogOpen)
+    {
+        if (onDone != nullptr)
+            onDone(presetName);
+        return;
+    }
+
+    saveChooser = std::make_unique<juce::FileChooser>("Save...", suggestedPresetFile(), "*." + presetExtension, true);
+    saveDialogOpen = true;
+
+    const int flags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+                      | juce::FileBrowserComponent::warnAboutOverwriting;
+
+    // The chooser belongs to this state and drops its callback when destroyed, so `this` is
+    // valid whenever the callback runs.
+    saveChooser->launchAsync(flags, [this, onDone = std::move(onDone)](const juce::FileChooser& chooser)
+    {
+        saveDialogOpen = false;
+        const auto chosen = chooser.getResult();
+        const auto answer = [self = juce::WeakReference<PluginState>(this), chosen, onDone](bool save)
+        {
+            if (self == nullptr)
+                return;
+            const auto name = save ? self->presetSaveChosen(chosen) : self->presetName;
+            if (onDone != nullptr)
+                onDone(name);
+        };
+
+        // The dialog warned about the name typed, not about the file the forced extension
+        // leads to ("Big" becomes "Big.tz5"): ask before replacing an existing preset.
+        if (! PresetLibrary::replacesUnwarnedFile(chosen, presetExtension))
+        {
+            answer(chosen != juce::File());
+            return;
+        }
+
+        const auto target = PresetLibrary::presetFileForChoice(chosen, presetExtension);
+        juce::AlertWindow::showAsync(juce::MessageBoxOptions()
+                                         .withIconType(juce::MessageBoxIconType::QuestionIcon)
+                                         .withTitle("Save...")
+                                         .withMessage("\"" + target.getFileName() + "\" already exists. Replace it?")
+                                         .withButton("Replace")
+                                         .withButton("Cancel"),
+                                     [answer](int result) { answer(result == 1); });
+    });
+}
+
+} // namespace vantrel
