@@ -41,22 +41,10 @@ public:
     juce::AudioProcessorEditor* createEditor() override { return new ShellEditor(*this); }
 };
 
-/** What a host does: a window whose first child is the editor, following its size. */
-class HostWindow : public juce::Component
+vantrel::ObloAudioProcessorEditor& shellOf(tz5test::HostWindow& window)
 {
-public:
-    explicit HostWindow(juce::AudioProcessor& p) : editor(p.createEditorIfNeeded())
-    {
-        addAndMakeVisible(*editor);
-        setSize(editor->getWidth(), editor->getHeight());
-    }
-    ~HostWindow() override { editor.reset(); }
-    void childBoundsChanged(juce::Component* child) override { setSize(child->getWidth(), child->getHeight()); }
-
-    vantrel::ObloAudioProcessorEditor& shell() { return dynamic_cast<vantrel::ObloAudioProcessorEditor&>(*editor); }
-
-    std::unique_ptr<juce::AudioProcessorEditor> editor;
-};
+    return dynamic_cast<vantrel::ObloAudioProcessorEditor&>(*window.editor);
+}
 
 struct EditorShell : ::testing::Test
 {
@@ -73,9 +61,9 @@ struct EditorShell : ::testing::Test
     }
 
     /** Drags the corner handle of a shown editor by (dx, dy) and releases it. */
-    static void dragHandle(HostWindow& window, tz5test::DesktopMouse& mouse, float dx, float dy)
+    static void dragHandle(tz5test::HostWindow& window, tz5test::DesktopMouse& mouse, float dx, float dy)
     {
-        auto& editor = window.shell();
+        auto& editor = *window.editor;
         const juce::Point<float> grip((float) editor.getWidth() - 8.0f, (float) editor.getHeight() - 8.0f);
         mouse.dragFromTo(grip, grip.translated(dx, dy), 12);
     }
@@ -87,8 +75,8 @@ struct EditorShell : ::testing::Test
 TEST_F(EditorShell, FreshInstanceOpensAtHalfSizeWithUiRatioHalf)
 {
     EXPECT_DOUBLE_EQ(uiRatio(), 1.0) << "before any editor";
-    HostWindow window(processor);
-    auto& editor = window.shell();
+    tz5test::HostWindow window(processor);
+    auto& editor = shellOf(window);
 
     expectSize(editor, 797, 330);
     EXPECT_DOUBLE_EQ(editor.getScale(), 0.5);
@@ -103,9 +91,9 @@ TEST_F(EditorShell, FreshInstanceOpensAtHalfSizeWithUiRatioHalf)
 
 TEST_F(EditorShell, CornerDragHoldsLimitsAndAspectAndStoresTheSizeOnRelease)
 {
-    HostWindow window(processor);
+    tz5test::HostWindow window(processor);
     tz5test::DesktopMouse mouse(window);
-    auto& editor = window.shell();
+    auto& editor = shellOf(window);
 
     dragHandle(window, mouse, 3000.0f, 3000.0f);
     expectSize(editor, 1594, 661);
@@ -144,15 +132,15 @@ TEST_F(EditorShell, CornerDragHoldsLimitsAndAspectAndStoresTheSizeOnRelease)
 TEST_F(EditorShell, SecondInstanceOpensAtTheStoredSizeButEachInstanceKeepsItsOwn)
 {
     {
-        HostWindow window(processor);
+        tz5test::HostWindow window(processor);
         tz5test::DesktopMouse mouse(window);
         dragHandle(window, mouse, 3000.0f, 3000.0f);
     }
 
     ShellProcessor second;
     {
-        HostWindow window(second);
-        expectSize(window.shell(), 1594, 661);
+        tz5test::HostWindow window(second);
+        expectSize(shellOf(window), 1594, 661);
         EXPECT_DOUBLE_EQ(second.state.getNamedValue("uiRatio")(), 1.0);
 
         // The second instance now chooses a smaller size and writes it to the file...
@@ -163,20 +151,20 @@ TEST_F(EditorShell, SecondInstanceOpensAtTheStoredSizeButEachInstanceKeepsItsOwn
     EXPECT_LT(secondScale, 1.0);
 
     // ...but the first instance reopens at its own last size.
-    HostWindow reopened(processor);
-    expectSize(reopened.shell(), 1594, 661);
+    tz5test::HostWindow reopened(processor);
+    expectSize(shellOf(reopened), 1594, 661);
 
     // A third instance that never resized reads the file at every opening.
     ShellProcessor third;
-    HostWindow fresh(third);
-    EXPECT_EQ(fresh.shell().getWidth(), (int) (baseW * secondScale));
+    tz5test::HostWindow fresh(third);
+    EXPECT_EQ(shellOf(fresh).getWidth(), (int) (baseW * secondScale));
 }
 
 TEST_F(EditorShell, DoubleClickOnTheHandleResetsToHalfSizeButNotElsewhere)
 {
-    HostWindow window(processor);
+    tz5test::HostWindow window(processor);
     tz5test::DesktopMouse mouse(window);
-    auto& editor = window.shell();
+    auto& editor = shellOf(window);
     dragHandle(window, mouse, 3000.0f, 3000.0f);
     ASSERT_EQ(editor.getWidth(), 1594);
 
@@ -199,9 +187,9 @@ TEST_F(EditorShell, StoredSizeFromTheHostWinsOverTheFile)
     sizeFile().replaceWithText("<GUISize scale=\"1\"/>");
     processor.editorWidth = 1062;
     processor.editorHeight = 440;
-    HostWindow window(processor);
-    expectSize(window.shell(), 1062, 440);
-    EXPECT_DOUBLE_EQ(window.shell().getScale(), (double) (1062.0f / 1594.0f));
+    tz5test::HostWindow window(processor);
+    expectSize(shellOf(window), 1062, 440);
+    EXPECT_DOUBLE_EQ(shellOf(window).getScale(), (double) (1062.0f / 1594.0f));
     EXPECT_DOUBLE_EQ(uiRatio(), (double) (1062.0f / 1594.0f));
 }
 
@@ -230,9 +218,9 @@ TEST_F(EditorShell, SizeFileContentsGiveASafeOpeningSize)
     {
         sizeFile().replaceWithText(c.text);
         ShellProcessor instance;
-        HostWindow window(instance);
-        EXPECT_EQ(window.shell().getWidth(), c.width) << c.text;
-        EXPECT_EQ(window.shell().getHeight(), c.height) << c.text;
+        tz5test::HostWindow window(instance);
+        EXPECT_EQ(shellOf(window).getWidth(), c.width) << c.text;
+        EXPECT_EQ(shellOf(window).getHeight(), c.height) << c.text;
         EXPECT_NEAR(instance.state.getNamedValue("uiRatio")(), (double) c.width / baseW, 1e-3) << c.text;
     }
 
@@ -241,9 +229,9 @@ TEST_F(EditorShell, SizeFileContentsGiveASafeOpeningSize)
     {
         processor.editorWidth = w;
         processor.editorHeight = h;
-        HostWindow window(processor);
-        EXPECT_GE(window.shell().getWidth(), 531) << w << " x " << h;
-        EXPECT_LE(window.shell().getWidth(), 1594) << w << " x " << h;
-        EXPECT_GE(window.shell().getHeight(), 220) << w << " x " << h;
+        tz5test::HostWindow window(processor);
+        EXPECT_GE(shellOf(window).getWidth(), 531) << w << " x " << h;
+        EXPECT_LE(shellOf(window).getWidth(), 1594) << w << " x " << h;
+        EXPECT_GE(shellOf(window).getHeight(), 220) << w << " x " << h;
     }
 }

@@ -4,6 +4,7 @@
 // component in a real (Xvfb) window and drives it with mouse events through the window's peer,
 // the way the operating system delivers them.
 
+#include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdlib>
@@ -195,5 +196,19 @@ private:
     juce::ModifierKeys pressedMods, lastMods;
     juce::Point<float> lastPosition;
     juce::int64 clock = juce::Time::currentTimeMillis();
+};
+/** What a plug-in host does: a window whose first child is the processor's editor, following
+    the editor's size. */
+class HostWindow : public juce::Component
+{
+public:
+    explicit HostWindow(juce::AudioProcessor& p) : editor(p.createEditorIfNeeded())
+    {
+        addAndMakeVisible(*editor);
+        setSize(editor->getWidth(), editor->getHeight());
+    }
+    void childBoundsChanged(juce::Component* child) override { setSize(child->getWidth(), child->getHeight()); }
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
 };
 } // namespace tz5test
