@@ -9,6 +9,6 @@ cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build/release -j "$(nproc)" --target tz5-render
 mkdir -p out
 if [ $# -eq 0 ]; then
-    set -- --output out/demo.wav
+    set -- --output out/demo.wav --plot out/demo.png
 fi
 exec build/release/tools/tz5-render "$@"

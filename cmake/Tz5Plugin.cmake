@@ -9,12 +9,14 @@ if(TZ5_AAX_SDK_PATH)
 endif()
 
 set(TZ5_LV2_URI "https://vantrel.audio/plugins/tz5-reverb")
+set(TZ5_PLUGIN_NAME "Vantrel TZ5 Reverb")
+set(TZ5_COMPANY_NAME "Vantrel Audio")
 
 juce_add_plugin(TZ5Reverb
-    PRODUCT_NAME "Vantrel TZ5 Reverb"
-    PLUGIN_NAME "Vantrel TZ5 Reverb"
-    DESCRIPTION "Vantrel TZ5 Reverb"
-    COMPANY_NAME "Vantrel Audio"
+    PRODUCT_NAME "${TZ5_PLUGIN_NAME}"
+    PLUGIN_NAME "${TZ5_PLUGIN_NAME}"
+    DESCRIPTION "${TZ5_PLUGIN_NAME}"
+    COMPANY_NAME "${TZ5_COMPANY_NAME}"
     COMPANY_WEBSITE "https://vantrel.audio"
     BUNDLE_ID "com.VantrelAudio.VantrelTZ5Reverb"
     AAX_IDENTIFIER "com.VantrelAudio.VantrelTZ5Reverb"
@@ -49,8 +51,9 @@ endif()
 
 # JUCE configuration shared by the library and everything that links it. Debian's JUCE is
 # de-bundled (no FLAC/Vorbis sources), and parameters keep their index IDs in VST3/AAX while
-# LV2 identifies them by parameter ID.
-target_compile_definitions(TZ5Reverb PUBLIC
+# LV2 identifies them by parameter ID. Programs that compile JUCE's modules themselves (the
+# host-level test) use the same list.
+set(TZ5_JUCE_CONFIG
     JUCE_USE_FLAC=0
     JUCE_USE_OGGVORBIS=0
     JUCE_USE_MP3AUDIOFORMAT=0
@@ -62,6 +65,7 @@ target_compile_definitions(TZ5Reverb PUBLIC
     JUCE_FORCE_USE_LEGACY_PARAM_IDS=1
     JUCE_STRICT_REFCOUNTEDPOINTER=1
     "JucePlugin_LV2URI=\"${TZ5_LV2_URI}\"")
+target_compile_definitions(TZ5Reverb PUBLIC ${TZ5_JUCE_CONFIG})
 
 target_link_libraries(TZ5Reverb
     PRIVATE
@@ -81,3 +85,20 @@ function(tz5_link_core target)
     target_compile_definitions(${target} PRIVATE
         $<FILTER:$<TARGET_PROPERTY:TZ5Reverb,COMPILE_DEFINITIONS>,EXCLUDE,^JUCE_SHARED_CODE>)
 endfunction()
+
+# Bundle paths of the built formats (only valid inside generator expressions).
+set(TZ5_VST3_BUNDLE "$<TARGET_GENEX_EVAL:TZ5Reverb_VST3,$<TARGET_PROPERTY:TZ5Reverb_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>")
+set(TZ5_LV2_BUNDLE "$<TARGET_GENEX_EVAL:TZ5Reverb_LV2,$<TARGET_PROPERTY:TZ5Reverb_LV2,JUCE_PLUGIN_ARTEFACT_FILE>>")
+
+# The reverb class in the LV2 description, after JUCE has generated it.
+add_custom_command(TARGET TZ5Reverb_LV2 POST_BUILD
+    COMMAND "${CMAKE_COMMAND}" "-DTTL=${TZ5_LV2_BUNDLE}/dsp.ttl" -P "${PROJECT_SOURCE_DIR}/cmake/Tz5Lv2PluginClass.cmake"
+    VERBATIM)
+
+# cmake --build build/release --target tz5-install   puts the VST3 into ~/.vst3 and the LV2 into
+# ~/.lv2, where hosts (and lv2ls) look for them.
+add_custom_target(tz5-install
+    COMMAND "${CMAKE_COMMAND}" "-DVST3_BUNDLE=${TZ5_VST3_BUNDLE}" "-DLV2_BUNDLE=${TZ5_LV2_BUNDLE}"
+            -P "${PROJECT_SOURCE_DIR}/cmake/Tz5InstallUser.cmake"
+    DEPENDS TZ5Reverb_VST3 TZ5Reverb_LV2
+    VERBATIM)

@@ -1,10 +1,147 @@
 #include "product/VantrelAlgorithmicReverbAudioProcessor.h"
 
+#include "product/ReverbParameters.h"
+
+static_assert(VantrelAlgorithmicReverbAudioProcessor::maxSliceLength <= MegaTZ5Reverb::maxSliceLength,
+              "a slice must fit the engine's buses");
+
 VantrelAlgorithmicReverbAudioProcessor::VantrelAlgorithmicReverbAudioProcessor()
-    : juce::AudioProcessor(BusesProperties()
-                               .withInput("Input", juce::AudioChannelSet::stereo(), true)
-                               .withOutput("Output", juce::AudioChannelSet::stereo(), true))
 {
+    bypassed = false;
+
+    state.productName = "TZ5 Reverb";
+    state.setProductFolder(state.makerFolder.getChildFile(state.productName));
+
+    // The look and feel (TZ5LookNFeel, accent 0xFF90EE90) and the preset location
+    // (productFolder/"Presets", "tz5") are installed here once those parts exist.
+
+    registerParameters();
+
+    meter = new vantrel::LevelMeter("Meter");
+    state.meters.add(meter);
+
+    attachParameterCallbacks();
+
+    // The settings file is read here (state.readSettings) once that part exists.
+}
+
+VantrelAlgorithmicReverbAudioProcessor::~VantrelAlgorithmicReverbAudioProcessor() = default;
+
+void VantrelAlgorithmicReverbAudioProcessor::registerParameters()
+{
+    // Host index = creation order; "Damping" comes back from the table already inverted.
+    for (auto& parameter : TZ5Parameters::createAll())
+        state.registerParameter(parameter.release());
+}
+
+void VantrelAlgorithmicReverbAudioProcessor::attachParameterCallbacks()
+{
+    state.addParameterCallback(TZ5ParameterIDs::bypass.toString(),
+                               [this](float value) { bypassed.store(value != 0.0f, std::memory_order_release); });
+
+    auto deferToEngine = [this](int slot)
+    {
+        return [this, slot](float value)
+        {
+            pendingValues[(size_t) slot].store(value, std::memory_order_relaxed);
+            pendingFlags[(size_t) slot].store(true, std::memory_order_release);
+        };
+    };
+    state.addParameterCallback(TZ5ParameterIDs::predelay.toString(), deferToEngine(predelaySlot));
+    state.addParameterCallback(TZ5ParameterIDs::size.toString(), deferToEngine(sizeSlot));
+    state.addParameterCallback(TZ5ParameterIDs::band.toString(), deferToEngine(bandSlot));
+    state.addParameterCallback(TZ5ParameterIDs::damp.toString(), deferToEngine(dampSlot));
+    state.addParameterCallback(TZ5ParameterIDs::width.toString(), deferToEngine(widthSlot));
+    state.addParameterCallback(TZ5ParameterIDs::mix.toString(), deferToEngine(mixSlot));
+    state.addParameterCallback(TZ5ParameterIDs::mod.toString(), deferToEngine(modSlot));
+    state.addParameterCallback(TZ5ParameterIDs::earlySize.toString(), deferToEngine(earlySizeSlot));
+    state.addParameterCallback(TZ5ParameterIDs::earlyLevel.toString(), deferToEngine(earlyLevelSlot));
+
+    // Each registration fired its callback once; nothing else has touched the engine yet, so
+    // handing the values over now leaves it exactly as direct setter calls would have.
+    handOverParameterChanges();
+}
+
+void VantrelAlgorithmicReverbAudioProcessor::handOverParameterChanges() noexcept
+{
+    for (int slot = 0; slot < numEngineSlots; ++slot)
+        if (pendingFlags[(size_t) slot].exchange(false, std::memory_order_acquire))
+            applyToEngine(slot, pendingValues[(size_t) slot].load(std::memory_order_relaxed));
+}
+
+void VantrelAlgorithmicReverbAudioProcessor::applyToEngine(int slot, float value) noexcept
+{
+    switch (slot)
+    {
+        case predelaySlot: reverb.setPreDelay(value); break;        // ms, 0..300
+        case sizeSlot: reverb.setSize(value); break;                // 0.1..1
+        case bandSlot: reverb.setBandwidth(value); break;           // Hz, 1000..21000
+        case dampSlot: reverb.setDamping(value); break;             // Hz, 15000 down to 1500
+        case widthSlot: reverb.setWidth(value); break;              // 0..1
+        case mixSlot: reverb.setMix(value); break;                  // 0..1
+        case modSlot: reverb.setModulation((double) value); break;  // 0..2
+        case earlySizeSlot: reverb.setEarlySize(value); break;      // 0.1..0.5
+        case earlyLevelSlot: reverb.setEarlyLevel(value); break;    // 0..1.5
+        default: break;
+    }
+}
+
+int VantrelAlgorithmicReverbAudioProcessor::getPendingEngineUpdates() const noexcept
+{
+    int pending = 0;
+    for (auto& flag : pendingFlags)
+        pending += flag.load(std::memory_order_acquire) ? 1 : 0;
+    return pending;
+}
+
+void VantrelAlgorithmicReverbAudioProcessor::prepareToPlay(double sampleRate, int)
+{
+    handOverParameterChanges();
+    reverb.setSampleRate(sampleRate);
+}
+
+void VantrelAlgorithmicReverbAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    handOverParameterChanges();
+    const juce::ScopedNoDenormals noDenormals; // FTZ/DAZ for the whole block; the engine relies on it
+    const bool bypass = bypassed.load(std::memory_order_acquire);
+
+    const int numSamples = buffer.getNumSamples();
+    const int numChannels = buffer.getNumChannels();
+    if (numChannels < 1)
+        return;
+    float* left = buffer.getWritePointer(0);
+    float* right = numChannels > 1 ? buffer.getWritePointer(1) : nullptr;
+
+    // A block of 0 samples still reaches the engine once, with 0 samples.
+    int start = 0;
+    do
+    {
+        const int n = juce::jmin(maxSliceLength, numSamples - start);
+        processSlice(left + start, right != nullptr ? right + start : nullptr, n, bypass);
+        start += n;
+    } while (start < numSamples);
+}
+
+void VantrelAlgorithmicReverbAudioProcessor::processSlice(float* left, float* right, int n, bool bypass) noexcept
+{
+    // One channel: the engine runs stereo on a copy of it; its right output is only metered.
+    if (right == nullptr)
+    {
+        std::copy(left, left + n, monoScratch);
+        right = monoScratch;
+    }
+
+    for (int i = 0; i < n; ++i)
+        inputMono[i] = 0.5f * (left[i] + right[i]);
+
+    if (! bypass)
+        reverb.processStereo(left, right, n);
+
+    for (int i = 0; i < n; ++i)
+        outputMono[i] = 0.5f * (left[i] + right[i]);
+
+    meter->pushSamples(inputMono, outputMono, n);
 }
 
 bool VantrelAlgorithmicReverbAudioProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const
@@ -13,4 +150,10 @@ bool VantrelAlgorithmicReverbAudioProcessor::isBusesLayoutSupported(const BusesL
     if (out != juce::AudioChannelSet::mono() && out != juce::AudioChannelSet::stereo())
         return false;
     return layouts.getMainInputChannelSet() == out;
+}
+
+juce::AudioProcessorEditor* VantrelAlgorithmicReverbAudioProcessor::createEditor()
+{
+    // Until the product's editor exists, JUCE's generic one shows the ten parameters.
+    return new juce::GenericAudioProcessorEditor(*this);
 }

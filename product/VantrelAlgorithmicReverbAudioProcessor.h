@@ -1,30 +1,88 @@
 #pragma once
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "framework/processor/ObloAudioProcessor.h"
+#include "framework/ui/LevelMeter.h"
+#include "product/MegaTZ5Reverb.h"
 
-// Placeholder pass-through processor: lets the plug-in formats, the renderer and the tests build
-// while the engine and the framework are written.
-class VantrelAlgorithmicReverbAudioProcessor : public juce::AudioProcessor
+#include <array>
+#include <atomic>
+
+/**
+    The Vantrel TZ5 Reverb processor: ten automatable parameters that drive a MegaTZ5Reverb,
+    block processing with its own bypass and mono handling, and the feed of the level meter.
+
+    Threads: parameter callbacks run on whichever thread changes a parameter (the host's audio
+    thread included). They only store the real value in an atomic pending slot and raise its
+    flag; the audio thread hands flagged values to the engine's setters at the start of the next
+    block, in the order the callbacks were registered. prepareToPlay does the same before it
+    sets the sample rate, so the engine sees setters, then setSampleRate, as at start-up.
+*/
+class VantrelAlgorithmicReverbAudioProcessor : public vantrel::ObloAudioProcessor
 {
 public:
     VantrelAlgorithmicReverbAudioProcessor();
+    ~VantrelAlgorithmicReverbAudioProcessor() override;
 
-    const juce::String getName() const override { return "Vantrel TZ5 Reverb"; }
-    void prepareToPlay(double, int) override {}
+    /** Hands over pending parameter values, then sets the engine's sample rate. The block size
+        is not needed: any block length is processed in slices. */
+    void prepareToPlay(double sampleRate, int maximumExpectedSamplesPerBlock) override;
     void releaseResources() override {}
-    void processBlock(juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+
+    /** Audio thread. Blocks of any length; one channel is processed as a stereo pair whose right
+        half is discarded. Takes no lock, allocates nothing. */
+    void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+
+    /** Mono in/mono out or stereo in/stereo out. */
     bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
 
     double getTailLengthSeconds() const override { return 20.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram(int) override {}
-    const juce::String getProgramName(int) override { return "Init"; }
-    void changeProgramName(int, const juce::String&) override {}
-    void getStateInformation(juce::MemoryBlock&) override {}
-    void setStateInformation(const void*, int) override {}
+    juce::AudioProcessorEditor* createEditor() override;
+
+    /** How many parameter changes wait to reach the engine at the next block. Any thread. */
+    int getPendingEngineUpdates() const noexcept;
+
+    /** The level meter "Meter", owned by the plugin state; fed from the audio thread. */
+    vantrel::LevelMeter* meter = nullptr;
+
+    /** Longest stretch handed to the engine and the meter at once; longer blocks are sliced. */
+    static constexpr int maxSliceLength = 4096;
+
+private:
+    /** Engine parameters in the order their callbacks are registered (and values handed over). */
+    enum EngineSlot
+    {
+        predelaySlot,
+        sizeSlot,
+        bandSlot,
+        dampSlot,
+        widthSlot,
+        mixSlot,
+        modSlot,
+        earlySizeSlot,
+        earlyLevelSlot,
+        numEngineSlots
+    };
+
+    void registerParameters();
+    void attachParameterCallbacks();
+    void handOverParameterChanges() noexcept;
+    void applyToEngine(int slot, float value) noexcept;
+    void processSlice(float* left, float* right, int numSamples, bool bypass) noexcept;
+
+    /** Written by the "bypass" callback (any thread), read once per block by the audio thread. */
+    std::atomic<bool> bypassed { false };
+    /** Audio thread only: the right channel of a mono block; written before it is read. */
+    float monoScratch[8192];
+    MegaTZ5Reverb reverb;
+    /** Audio thread only: mid signals of the current slice before and after the engine. */
+    float inputMono[10000];
+    float outputMono[10000];
+
+    /** Written by the parameter callbacks (any thread): the latest real value, then the flag
+        (release). The audio thread takes the flag (acquire) and then reads the value. */
+    std::array<std::atomic<float>, numEngineSlots> pendingValues {};
+    std::array<std::atomic<bool>, numEngineSlots> pendingFlags {};
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(VantrelAlgorithmicReverbAudioProcessor)
 };

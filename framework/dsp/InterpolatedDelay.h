@@ -1,0 +1,89 @@
+#pragma once
+
+#include "framework/dsp/AudioComponent.h"
+
+#include <vector>
+
+namespace vantrel
+{
+
+/** Circular delay line with a fractional, linearly interpolated read position and an output gain.
+
+    Use on one thread: setSampleRate(), setMaximumDelay(), setDelay() and reset() size and
+    place it; processSample() then runs once per sample and never allocates.
+*/
+class InterpolatedDelay : public AudioComponent
+{
+public:
+    InterpolatedDelay();
+    ~InterpolatedDelay() override = default;
+
+    /** Delays one sample by the current delay; with a delay of 0 samples the input passes
+        through and nothing is recorded. */
+    float processSample(float input) override
+    {
+        if (delaySamples <= 0.0)
+            return input * gain;
+
+        const auto y = readInterpolated();
+        write(input);
+        return y * gain;
+    }
+
+    /** Sizes the buffer for delays up to `milliseconds` (plus a 10-sample margin) at the current
+        sample rate. Allocates, so call it while preparing, never on the audio path. An unchanged
+        size keeps contents and positions. */
+    void setMaximumDelay(double milliseconds);
+
+    /** Sets the delay (ms) and moves the read position; the stored audio stays. Delays the buffer
+        cannot hold are limited to its length. Cheap enough to call once per sample. */
+    void setDelay(double milliseconds);
+
+    /** Clears the buffer, restarts both positions and re-applies the last delay. */
+    void reset();
+
+    double getDelaySamples() const noexcept { return delaySamples; }
+    int getBufferSize() const noexcept { return bufferSize; }
+
+    /** Interpolated value `samplesBack` samples before the write position, blended with the one
+        before it by `fraction` (an output tap inside the line). */
+    float tapAt(int samplesBack, float fraction) const noexcept
+    {
+        auto pos = writeIndex - samplesBack;
+        if (pos < 0)
+            pos += bufferSize;
+        const auto prev = pos == 0 ? bufferSize - 1 : pos - 1;
+        return fraction * buffer[(size_t) prev] + (1.0f - fraction) * buffer[(size_t) pos];
+    }
+
+protected:
+    /** The value at the read position, interpolated with the sample before it. */
+    float readInterpolated() const noexcept
+    {
+        const auto whole = (int) delaySamples;
+        const auto fraction = (float) (delaySamples - whole);
+        const auto prev = readIndex == 0 ? bufferSize - 1 : readIndex - 1;
+        return fraction * buffer[(size_t) prev] + (1.0f - fraction) * buffer[(size_t) readIndex];
+    }
+
+    /** Stores one sample and advances both positions. */
+    void write(float value) noexcept
+    {
+        buffer[(size_t) writeIndex] = value;
+        if (++writeIndex >= bufferSize)
+            writeIndex = 0;
+        if (++readIndex >= bufferSize)
+            readIndex = 0;
+    }
+
+    double delaySamples = 1.0;
+    float gain = 1.0f;
+    std::vector<float> buffer;
+    int readIndex = 0;
+    int writeIndex = 0;
+    int bufferSize = 0;
+    double delayMs = 0.0;
+    float gainDb = 0.0f;
+};
+
+} // namespace vantrel

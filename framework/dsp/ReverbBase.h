@@ -1,0 +1,74 @@
+#pragma once
+
+#include "framework/dsp/AudioComponent.h"
+#include "framework/dsp/LinearSmoother.h"
+
+namespace vantrel
+{
+
+/** Base of every reverb algorithm: the parameter setters a plug-in drives, 30 ms linear ramps
+    and the dry/wet/width output law.
+
+    Not thread-safe: call the setters on the audio thread or while audio is stopped. A reverb
+    whose setMix() and setWidth() were never called outputs silence.
+*/
+class ReverbBase : public AudioComponent
+{
+public:
+    ReverbBase() = default;
+    ~ReverbBase() override = default;
+
+    float getNextSample() override { return 0.0f; }
+    float processSample(float) override { return 0.0f; }
+
+    /** Stores the rate (Hz); every ramp then lasts 30 ms and a running ramp ends at its target. */
+    void setSampleRate(double newSampleRate) override;
+
+    /** Pre-delay in milliseconds. */
+    virtual void setPreDelay(float milliseconds) { preDelaySmoother.setTargetValue(milliseconds); }
+    /** Input bandwidth, in the units of the derived reverb. */
+    virtual void setBandwidth(float value) { bandwidthSmoother.setTargetValue(value); }
+    /** Size (decay), 0 to 1. */
+    virtual void setSize(float value) { sizeSmoother.setTargetValue(value); }
+    /** Damping, in the units of the derived reverb. */
+    virtual void setDamping(float value) { dampingSmoother.setTargetValue(value); }
+    /** Dry/wet: 0 dry only, 0.5 dry and full wet, 1 wet only; clamped to [0, 1] for the gains. */
+    virtual void setMix(float value);
+    /** Delay modulation depth; the base ignores it. */
+    virtual void setModulation(double) {}
+    /** Stereo width: 1 keeps the channels apart, 0 sends both the same wet mix. */
+    virtual void setWidth(float value);
+    /** Hook for derived reverbs; nothing calls it. */
+    virtual void parametersChanged() {}
+    /** Clears the reverb's own audio state. */
+    virtual void reset() = 0;
+
+protected:
+    /** Advances the three output gains and mixes the reverb outputs with the dry input. */
+    void mixOutput(float yL, float yR, float& left, float& right) noexcept
+    {
+        const auto dry = dryGain.getNextValue();
+        const auto wet1 = wetGain1.getNextValue();
+        const auto wet2 = wetGain2.getNextValue();
+        left = wet1 * yL + wet2 * yR + dry * left;
+        right = wet1 * yR + wet2 * yL + dry * right;
+    }
+
+    float mix = 0.0f;
+    LinearSmoother preDelaySmoother;
+    LinearSmoother bandwidthSmoother;
+    LinearSmoother sizeSmoother;
+    LinearSmoother dampingSmoother;
+    LinearSmoother widthSmoother; // never given a ramp length: it jumps
+    LinearSmoother dryGain;
+    LinearSmoother wetGain1; // each channel's own reverb output
+    LinearSmoother wetGain2; // the opposite channel's reverb output
+    float width = 0.5f;
+    float wetLevel = 0.5f;
+    float dryLevel = 0.5f;
+
+private:
+    void updateOutputGains() noexcept;
+};
+
+} // namespace vantrel

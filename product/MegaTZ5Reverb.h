@@ -1,0 +1,75 @@
+#pragma once
+
+#include "framework/dsp/ReverbBase.h"
+#include "product/VantrelPlateReverb.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+/** The reverb the plug-in hears: band-limited input into four plate networks (an early path of
+    two plates in series, a main plate and a longer one), their wet sum high-passed and mixed
+    with the dry input by the dry/wet and width law.
+
+    Threads: every call on the audio thread, or while audio is stopped (the processor hands
+    parameter changes over at block start). No locks, no allocation outside setSampleRate().
+*/
+class MegaTZ5Reverb : public vantrel::ReverbBase
+{
+public:
+    MegaTZ5Reverb();
+    ~MegaTZ5Reverb() override = default;
+
+    /** Processes a stereo block in place; blocks longer than the internal buses are processed
+        in successive slices. */
+    void processStereo(float* left, float* right, int numSamples) override;
+
+    /** Prepares for a rate in Hz: ramps, plates, filters. Allocates; not on the audio path while
+        audio runs. A rate that is not a finite number in (0, 768000] is ignored. */
+    void setSampleRate(double newSampleRate) override;
+
+    /** "predelay": 0 to 300 ms. */
+    void setPreDelay(float milliseconds) override;
+    /** "band": input bandwidth, 1000 to 21000 Hz. */
+    void setBandwidth(float hertz) override;
+    /** "size": 0.1 to 1. */
+    void setSize(float value) override;
+    /** "damp": 1500 to 15000 Hz. */
+    void setDamping(float hertz) override;
+    /** "mix": 0 (dry) to 1 (wet). */
+    void setMix(float value) override;
+    /** "mod": modulation depth, 0 to 2 ms. */
+    void setModulation(double milliseconds) override;
+    /** "width": 0 to 1. */
+    void setWidth(float value) override;
+    /** Clears the four plates (the filters are cleared by setSampleRate()). */
+    void reset() override;
+
+    /** "earlySize": 0.1 to 0.5, the early plate's decay. */
+    void setEarlySize(float value);
+    /** "earlyLevel": 0 to 1.5, gain of the early path from the next block on, unsmoothed. */
+    void setEarlyLevel(float value);
+
+    /** Longest slice processed at once; longer blocks are cut into slices of this length. */
+    static constexpr int maxSliceLength = 4096;
+
+private:
+    using LadderFilter = juce::dsp::LadderFilter<float>;
+    using Bus = float[2][maxSliceLength];
+
+    void processSlice(float* left, float* right, int numSamples);
+    static void prepareFilter(LadderFilter& filter, double newSampleRate, LadderFilter::Mode mode, float cutoff,
+                              float drive);
+
+    LadderFilter inputHighPass;
+    LadderFilter outputHighPass;
+    LadderFilter inputLowPass;
+    Bus mixBus {};   // copy of the input, later the summed wet signal
+    Bus mainBus {};
+    Bus earlyBus {}; // input × earlyLevel through earlyPlate, then chainedPlate
+    Bus longBus {};
+    VantrelPlateReverb earlyPlate;
+    VantrelPlateReverb mainPlate;
+    VantrelPlateReverb chainedPlate;
+    VantrelPlateReverb longPlate;
+    float earlySize = 0.0f;
+    float earlyLevel = 0.5f;
+};

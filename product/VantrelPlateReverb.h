@@ -1,0 +1,71 @@
+#pragma once
+
+#include "framework/dsp/AllpassFilterDelay.h"
+#include "framework/dsp/InterpolatedDelay.h"
+#include "framework/dsp/OnePole.h"
+#include "framework/dsp/ReverbBase.h"
+#include "framework/dsp/SineLFO.h"
+
+#include <array>
+
+/** One stereo plate reverb after Dattorro (1997): mono input, pre-delay, bandwidth filter and
+    four input diffusers into one recirculating tank of modulated all-passes, delay lines,
+    damping and a high-pass; fourteen taps inside the tank make the left and right outputs.
+
+    Not thread-safe: setters on the audio thread or while audio is stopped. Buffers are sized in
+    setSampleRate(); processStereo() never allocates.
+*/
+class VantrelPlateReverb : public vantrel::ReverbBase
+{
+public:
+    VantrelPlateReverb();
+    ~VantrelPlateReverb() override = default;
+
+    /** Processes a stereo block in place (any length). */
+    void processStereo(float* left, float* right, int numSamples) override;
+
+    /** Re-derives every rate-dependent value, sizes the buffers and clears the lines. */
+    void setSampleRate(double newSampleRate) override;
+
+    /** Pre-delay in ms (0 to 500), applied at once without a ramp. */
+    void setPreDelay(float milliseconds) override;
+    /** Input filter coefficient (not hertz); stable for |c| < 1. */
+    void setBandwidth(float coefficient) override;
+    /** Damping argument d; both damping filters get d². */
+    void setDamping(float value) override;
+    /** Modulation depth of the tank all-passes in ms; used from the next sample on. */
+    void setModulation(double milliseconds) override;
+    /** Clears lines, filters and the oscillator phase; the high-pass state and the feedback
+        sample survive, so a faint residue may follow. */
+    void reset() override;
+
+    /** Modulation rate in Hz; reaches the oscillator at the next setSampleRate(). */
+    void setLfoRate(float hertz) noexcept { lfoRate = hertz; }
+    /** Scale of every output tap. */
+    void setTapGain(float gain) noexcept { tapGain = gain; }
+
+private:
+    enum Line { tank1, tank2, tank3, tank4, input1, input2, input3, input4, tankAllpass1, tankAllpass2,
+                modulated1, modulated2, numLines };
+
+    vantrel::InterpolatedDelay& line(Line which) noexcept;
+    float tapSum(int side) noexcept;
+
+    float lfoRate = 0.8f;
+    double modulationDepth = 0.0;
+    double modulationBase = 24.0 / 88.2; // ms always added to the depth
+    float tapGain = 0.6f;
+    float feedback = 0.0f; // last output of tankDelay4
+    vantrel::SineLFO lfo;
+    vantrel::InterpolatedDelay preDelay;
+    vantrel::OnePole bandwidthFilter { 0.99f };
+    vantrel::OnePole damping1 { 0.8f };
+    vantrel::OnePole damping2 { 0.8f };
+    vantrel::OnePole highPass { 0.96f }; // low-pass whose output is subtracted
+    vantrel::InterpolatedDelay tankDelay1, tankDelay2, tankDelay3, tankDelay4;
+    vantrel::AllpassFilterDelay inputDiffuser1, inputDiffuser2, inputDiffuser3, inputDiffuser4;
+    vantrel::AllpassFilterDelay tankDiffuser1, tankDiffuser2;
+    vantrel::AllpassFilterDelay modulatedDiffuser1, modulatedDiffuser2;
+    double tapScale = 88.2; // tap number / tapScale = milliseconds
+    std::array<double, numLines> lengths {};
+};

@@ -1,0 +1,434 @@
+// Loads the built VST3 and LV2 bundles the way a DAW does (JUCE's hosting classes, no shortcut
+// into our own code) and checks what a host sees: names, parameters, texts, layouts, state, sound.
+
+#include "product/VantrelAlgorithmicReverbAudioProcessor.h"
+
+#include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <memory>
+
+namespace
+{
+const juce::String pluginName = "Vantrel TZ5 Reverb";
+constexpr double sampleRate = 44100.0;
+constexpr int blockSize = 512;
+
+struct ExpectedParameter
+{
+    const char* id;
+    const char* name;
+    const char* textAtStart;
+};
+
+// Host order, as automation lanes and saved projects refer to it.
+const std::array<ExpectedParameter, 10> expectedParameters { {
+    { "bypass", "Bypass", "Off" },
+    { "predelay", "PreDelay", "10.0 ms" },
+    { "size", "Size", "55.6%" },
+    { "earlySize", "Early Size", "25.0%" },
+    { "earlyLevel", "Early Level", "6.7%" },
+    { "band", "Bandwidth", "12000.00 hz" },
+    { "damp", "Damping", "9500.00 hz" },
+    { "width", "Stereo Width", "100.0%" },
+    { "mix", "Dry/Wet", "70/30" },
+    { "mod", "Modulation", "0.0%" },
+} };
+
+// JUCE's LV2 host ignores LV2_PATH and reads ~/.lv2 when its format is created; HOME is a fresh
+// temporary folder for every test run, so the built bundle is linked in there.
+void linkLv2BundleIntoHome()
+{
+    const juce::File bundle(TZ5_LV2_BUNDLE);
+    const auto folder = juce::File::getSpecialLocation(juce::File::userHomeDirectory).getChildFile(".lv2");
+    folder.createDirectory();
+    const auto link = folder.getChildFile(bundle.getFileName());
+    if (! link.exists())
+        bundle.createSymbolicLink(link, true);
+}
+
+juce::AudioProcessorParameter* findByName(juce::AudioProcessor& processor, const juce::String& name)
+{
+    // Both wrappers add their own host bypass, also called "Bypass": skip it.
+    for (auto* parameter : processor.getParameters())
+        if (parameter != processor.getBypassParameter() && parameter->getName(100) == name)
+            return parameter;
+    return nullptr;
+}
+
+// A signal that excites everything: clicks, a noise burst and a sine, different on each side,
+// followed by silence for the tail.
+juce::AudioBuffer<float> makeTestSignal(int numChannels)
+{
+    juce::AudioBuffer<float> signal(numChannels, (int) sampleRate * 2);
+    signal.clear();
+    juce::Random random(42);
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        auto* x = signal.getWritePointer(ch);
+        x[ch * 7] = 0.9f;
+        for (int i = 1000; i < 3000; ++i)
+            x[i] = (random.nextFloat() * 2.0f - 1.0f) * 0.4f;
+        for (int i = 20000; i < 40000; ++i)
+            x[i] = 0.3f * std::sin(0.05f * (float) i * (float) (ch + 1));
+    }
+    return signal;
+}
+
+juce::AudioBuffer<float> processInBlocks(juce::AudioProcessor& processor, const juce::AudioBuffer<float>& input)
+{
+    juce::AudioBuffer<float> audio(input);
+    juce::MidiBuffer midi;
+    for (int start = 0; start < audio.getNumSamples(); start += blockSize)
+    {
+        const int n = juce::jmin(blockSize, audio.getNumSamples() - start);
+        juce::AudioBuffer<float> block(audio.getArrayOfWritePointers(), audio.getNumChannels(), start, n);
+        processor.processBlock(block, midi);
+    }
+    return audio;
+}
+
+// Index of the first sample that differs, or -1 when both are identical to the bit.
+int firstDifference(const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    for (int i = 0; i < a.getNumSamples(); ++i)
+        for (int ch = 0; ch < a.getNumChannels(); ++ch)
+            if (a.getSample(ch, i) != b.getSample(ch, i))
+                return i;
+    return -1;
+}
+
+bool hasSound(const juce::AudioBuffer<float>& audio, int from)
+{
+    return audio.getMagnitude(from, audio.getNumSamples() - from) > 1.0e-4f;
+}
+
+// The processor's own state blob with every parameter away from its start value.
+juce::MemoryBlock makeNonDefaultProcessorState()
+{
+    VantrelAlgorithmicReverbAudioProcessor processor;
+    const std::array<float, 10> values { 0.0f, 0.3f, 0.8f, 0.6f, 0.5f, 0.4f, 0.2f, 0.7f, 0.6f, 0.35f };
+    auto parameters = processor.getParameters();
+    for (int i = 0; i < juce::jmin(parameters.size(), (int) values.size()); ++i)
+        parameters[i]->setValue(values[(size_t) i]);
+    juce::MemoryBlock blob;
+    processor.getStateInformation(blob);
+    return blob;
+}
+
+juce::AudioBuffer<float> processInProcess(const juce::MemoryBlock& state, const juce::AudioBuffer<float>& input)
+{
+    VantrelAlgorithmicReverbAudioProcessor processor;
+    processor.setStateInformation(state.getData(), (int) state.getSize());
+    processor.setRateAndBufferSizeDetails(sampleRate, blockSize);
+    processor.prepareToPlay(sampleRate, blockSize);
+    auto output = processInBlocks(processor, input);
+    processor.releaseResources();
+    return output;
+}
+
+class HostedPlugin : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        linkLv2BundleIntoHome();
+        formats.addDefaultFormats();
+    }
+
+    juce::AudioPluginFormat* format(const juce::String& name) const
+    {
+        for (auto* f : formats.getFormats())
+            if (f->getName() == name)
+                return f;
+        return nullptr;
+    }
+
+    juce::PluginDescription describe(const juce::String& formatName, const juce::String& fileOrIdentifier) const
+    {
+        auto* f = format(formatName);
+        if (f == nullptr)
+            return {};
+        juce::OwnedArray<juce::PluginDescription> found;
+        f->findAllTypesForFile(found, fileOrIdentifier);
+        return found.isEmpty() ? juce::PluginDescription() : *found.getFirst();
+    }
+
+    juce::PluginDescription describeVst3() const { return describe("VST3", TZ5_VST3_BUNDLE); }
+    juce::PluginDescription describeLv2() const { return describe("LV2", TZ5_LV2_URI); }
+
+    std::unique_ptr<juce::AudioPluginInstance> load(const juce::PluginDescription& description)
+    {
+        juce::String error;
+        auto instance = formats.createPluginInstance(description, sampleRate, blockSize, error);
+        EXPECT_NE(instance, nullptr) << error;
+        return instance;
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> loadVst3() { return load(describeVst3()); }
+    std::unique_ptr<juce::AudioPluginInstance> loadLv2() { return load(describeLv2()); }
+
+    juce::AudioPluginFormatManager formats;
+};
+
+// The host chunk of a JUCE-built VST3 as JUCE's host keeps it: the component state, which the
+// plug-in reads as the processor's blob.
+juce::MemoryBlock wrapForVst3Host(const juce::MemoryBlock& processorBlob)
+{
+    juce::XmlElement state("VST3PluginState");
+    state.createNewChildElement("IComponent")->addTextElement(processorBlob.toBase64Encoding());
+    juce::MemoryBlock result;
+    juce::AudioProcessor::copyXmlToBinary(state, result);
+    return result;
+}
+
+juce::MemoryBlock vst3ComponentState(juce::AudioPluginInstance& instance)
+{
+    juce::MemoryBlock hostChunk;
+    instance.getStateInformation(hostChunk);
+    juce::MemoryBlock component;
+    if (auto xml = juce::AudioProcessor::getXmlFromBinary(hostChunk.getData(), (int) hostChunk.getSize()))
+        if (auto* child = xml->getChildByName("IComponent"))
+            component.fromBase64Encoding(child->getAllSubText());
+    return component;
+}
+
+// JUCE's LV2 host keeps the state as a Turtle text in which the plug-in's blob is one string
+// property ("...:StateString"). A fresh instance's text with that string replaced carries the
+// given blob.
+juce::MemoryBlock wrapForLv2Host(juce::AudioPluginInstance& freshInstance, const juce::MemoryBlock& processorBlob)
+{
+    juce::MemoryBlock turtle;
+    freshInstance.getStateInformation(turtle);
+    const auto text = turtle.toString();
+    const int key = text.indexOf("StateString");
+    const int open = text.indexOfChar(key, '"');
+    const int close = text.indexOfChar(open + 1, '"');
+    if (key < 0 || open < 0 || close < 0)
+        return {};
+    const auto replaced = text.substring(0, open + 1) + processorBlob.toBase64Encoding() + text.substring(close);
+    return juce::MemoryBlock(replaced.toRawUTF8(), replaced.getNumBytesAsUTF8());
+}
+} // namespace
+
+TEST_F(HostedPlugin, Vst3DescribesTheProduct)
+{
+    const auto description = describeVst3();
+    EXPECT_EQ(description.name, pluginName);
+    EXPECT_EQ(description.manufacturerName, "Vantrel Audio");
+    EXPECT_EQ(description.version, "1.3.0");
+    EXPECT_EQ(description.category, "Fx|Reverb");
+    EXPECT_FALSE(description.isInstrument);
+    EXPECT_EQ(description.numInputChannels, 2);
+    EXPECT_EQ(description.numOutputChannels, 2);
+
+    auto instance = loadVst3();
+    ASSERT_NE(instance, nullptr);
+    EXPECT_EQ(instance->getName(), pluginName);
+    EXPECT_FALSE(instance->acceptsMidi());
+    EXPECT_FALSE(instance->producesMidi());
+    EXPECT_EQ(instance->getLatencySamples(), 0);
+    EXPECT_EQ(instance->getBusCount(true), 1) << "no side-chain input";
+    EXPECT_EQ(instance->getBusCount(false), 1);
+    EXPECT_NE(instance->getBypassParameter(), nullptr) << "the wrapper offers the host bypass";
+}
+
+TEST_F(HostedPlugin, Lv2IsFoundByUriAndDescribesTheProduct)
+{
+    const auto description = describeLv2();
+    EXPECT_EQ(description.fileOrIdentifier, TZ5_LV2_URI);
+    EXPECT_EQ(description.name, pluginName);
+    EXPECT_EQ(description.manufacturerName, "Vantrel Audio");
+    EXPECT_EQ(description.category, "Reverb");
+    EXPECT_FALSE(description.isInstrument);
+
+    auto instance = loadLv2();
+    ASSERT_NE(instance, nullptr);
+    EXPECT_EQ(instance->getName(), pluginName);
+    EXPECT_EQ(instance->getBusCount(true), 1);
+    EXPECT_EQ(instance->getBusCount(false), 1);
+}
+
+TEST_F(HostedPlugin, Vst3ShowsTheTenParametersInHostOrderWithTheirTexts)
+{
+    auto instance = loadVst3();
+    ASSERT_NE(instance, nullptr);
+    auto parameters = instance->getParameters();
+    ASSERT_EQ(parameters.size(), 11) << "ten of ours and the wrapper's bypass";
+    EXPECT_EQ(parameters.getLast(), instance->getBypassParameter());
+
+    for (int i = 0; i < 10; ++i)
+    {
+        const auto& expected = expectedParameters[(size_t) i];
+        auto* parameter = parameters[i];
+        EXPECT_EQ(parameter->getName(100), expected.name) << "index " << i;
+        EXPECT_EQ(parameter->getCurrentValueAsText(), expected.textAtStart) << expected.name;
+        EXPECT_TRUE(parameter->isAutomatable()) << expected.name;
+        if (auto* withId = dynamic_cast<juce::HostedAudioProcessorParameter*>(parameter))
+            EXPECT_EQ(withId->getParameterID(), juce::String(i)) << "VST3 identifies parameters by index";
+    }
+
+    // A host change shows up in the plug-in's own texts.
+    parameters[8]->setValue(0.5f);
+    EXPECT_EQ(parameters[8]->getCurrentValueAsText(), "50/50");
+    parameters[6]->setValue(1.0f);
+    EXPECT_EQ(parameters[6]->getCurrentValueAsText(), "1500.00 hz");
+}
+
+TEST_F(HostedPlugin, Lv2ShowsTheTenParametersByName)
+{
+    auto instance = loadLv2();
+    ASSERT_NE(instance, nullptr);
+    EXPECT_EQ(instance->getParameters().size(), 11) << "ten of ours and the wrapper's bypass";
+    for (const auto& expected : expectedParameters)
+    {
+        auto* parameter = findByName(*instance, expected.name);
+        ASSERT_NE(parameter, nullptr) << expected.name;
+        if (auto* withId = dynamic_cast<juce::HostedAudioProcessorParameter*>(parameter))
+            EXPECT_TRUE(withId->getParameterID().endsWith(expected.id)) << withId->getParameterID();
+    }
+}
+
+TEST_F(HostedPlugin, Vst3AcceptsMonoAndStereoAndRefusesMixedLayouts)
+{
+    auto instance = loadVst3();
+    ASSERT_NE(instance, nullptr);
+    using Set = juce::AudioChannelSet;
+    struct Case { Set in, out; bool accepted; };
+    const Case cases[] = {
+        { Set::mono(), Set::mono(), true },
+        { Set::stereo(), Set::stereo(), true },
+        { Set::mono(), Set::stereo(), false },
+        { Set::stereo(), Set::mono(), false },
+    };
+    for (const auto& c : cases)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add(c.in);
+        layout.outputBuses.add(c.out);
+        EXPECT_EQ(instance->checkBusesLayoutSupported(layout), c.accepted)
+            << c.in.getDescription() << " -> " << c.out.getDescription();
+    }
+}
+
+TEST_F(HostedPlugin, Lv2OffersStereo)
+{
+    auto instance = loadLv2();
+    ASSERT_NE(instance, nullptr);
+    juce::AudioProcessor::BusesLayout stereo;
+    stereo.inputBuses.add(juce::AudioChannelSet::stereo());
+    stereo.outputBuses.add(juce::AudioChannelSet::stereo());
+    EXPECT_TRUE(instance->checkBusesLayoutSupported(stereo));
+    EXPECT_EQ(instance->getMainBusNumInputChannels(), 2);
+    EXPECT_EQ(instance->getMainBusNumOutputChannels(), 2);
+}
+
+TEST_F(HostedPlugin, Vst3ChunkIsTheProcessorsBlob)
+{
+    const auto blob = makeNonDefaultProcessorState();
+    auto instance = loadVst3();
+    ASSERT_NE(instance, nullptr);
+    const auto chunk = wrapForVst3Host(blob);
+    instance->setStateInformation(chunk.getData(), (int) chunk.getSize());
+
+    // What the plug-in hands back begins with exactly the processor's blob (JUCE's VST3 wrapper
+    // appends its own bypass record after it).
+    const auto component = vst3ComponentState(*instance);
+    ASSERT_GE(component.getSize(), blob.getSize());
+    EXPECT_EQ(juce::MemoryBlock(component.getData(), blob.getSize()), blob);
+}
+
+TEST_F(HostedPlugin, Vst3StateMovesBetweenInstances)
+{
+    auto source = loadVst3();
+    auto target = loadVst3();
+    ASSERT_NE(source, nullptr);
+    ASSERT_NE(target, nullptr);
+    auto sourceParameters = source->getParameters();
+    for (int i = 1; i < 10; ++i)
+        sourceParameters[i]->setValue(0.05f * (float) i + 0.1f);
+
+    juce::MemoryBlock chunk;
+    source->getStateInformation(chunk);
+    target->setStateInformation(chunk.getData(), (int) chunk.getSize());
+
+    for (const auto& expected : expectedParameters)
+    {
+        auto* from = findByName(*source, expected.name);
+        auto* to = findByName(*target, expected.name);
+        ASSERT_NE(from, nullptr);
+        ASSERT_NE(to, nullptr);
+        EXPECT_FLOAT_EQ(to->getValue(), from->getValue()) << expected.name;
+        EXPECT_EQ(to->getCurrentValueAsText(), from->getCurrentValueAsText()) << expected.name;
+    }
+}
+
+TEST_F(HostedPlugin, Lv2StateMovesBetweenInstances)
+{
+    auto source = loadLv2();
+    auto target = loadLv2();
+    ASSERT_NE(source, nullptr);
+    ASSERT_NE(target, nullptr);
+    for (int i = 1; i < 10; ++i)
+        findByName(*source, expectedParameters[(size_t) i].name)->setValue(0.05f * (float) i + 0.1f);
+
+    // An LV2 plug-in takes host changes, and reports restored values, with its next block.
+    juce::AudioBuffer<float> block(2, blockSize);
+    juce::MidiBuffer midi;
+    auto runOneBlock = [&](juce::AudioPluginInstance& instance)
+    {
+        instance.prepareToPlay(sampleRate, blockSize);
+        block.clear();
+        instance.processBlock(block, midi);
+        instance.releaseResources();
+    };
+    runOneBlock(*source);
+    juce::MemoryBlock chunk;
+    source->getStateInformation(chunk);
+    target->setStateInformation(chunk.getData(), (int) chunk.getSize());
+    runOneBlock(*target);
+
+    for (size_t i = 1; i < expectedParameters.size(); ++i)
+    {
+        auto* to = findByName(*target, expectedParameters[i].name);
+        ASSERT_NE(to, nullptr);
+        EXPECT_NEAR(to->getValue(), 0.05f * (float) i + 0.1f, 1.0e-6f) << expectedParameters[i].name;
+    }
+}
+
+TEST_F(HostedPlugin, Vst3SoundsExactlyLikeTheProcessor)
+{
+    const auto state = makeNonDefaultProcessorState();
+    const auto input = makeTestSignal(2);
+    const auto expected = processInProcess(state, input);
+    ASSERT_TRUE(hasSound(expected, (int) sampleRate)) << "the reverb's tail should still ring after 1 s";
+
+    auto instance = loadVst3();
+    ASSERT_NE(instance, nullptr);
+    const auto chunk = wrapForVst3Host(state);
+    instance->setStateInformation(chunk.getData(), (int) chunk.getSize());
+    instance->prepareToPlay(sampleRate, blockSize);
+    const auto hosted = processInBlocks(*instance, input);
+    instance->releaseResources();
+
+    EXPECT_EQ(firstDifference(hosted, expected), -1);
+}
+
+TEST_F(HostedPlugin, Lv2SoundsExactlyLikeTheProcessor)
+{
+    const auto state = makeNonDefaultProcessorState();
+    const auto input = makeTestSignal(2);
+    const auto expected = processInProcess(state, input);
+
+    auto instance = loadLv2();
+    ASSERT_NE(instance, nullptr);
+    const auto chunk = wrapForLv2Host(*instance, state);
+    ASSERT_GT(chunk.getSize(), 0u) << "no StateString in the LV2 host's state";
+    instance->setStateInformation(chunk.getData(), (int) chunk.getSize());
+    instance->prepareToPlay(sampleRate, blockSize);
+    const auto hosted = processInBlocks(*instance, input);
+    instance->releaseResources();
+
+    EXPECT_EQ(firstDifference(hosted, expected), -1);
+}

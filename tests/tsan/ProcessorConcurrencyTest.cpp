@@ -1,0 +1,134 @@
+// Drives one processor from every thread a host uses at once, the way JUCE's wrappers do, so that
+// ThreadSanitizer can see every hand-off between them:
+//   automation thread  setValue / setValueNotifyingHost on all ten parameters
+//   audio thread       processBlock under the callback lock, skipped while suspended
+//   state thread       setStateInformation (and getStateInformation) of saved chunks
+//   message thread     async parameter updates, meter timer, a host reading texts
+// The test passes when the program finishes without a report.
+
+#include "product/VantrelAlgorithmicReverbAudioProcessor.h"
+
+#include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <thread>
+
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
+}
+
+namespace
+{
+// Stands in for a wrapper's listener: hosts are told about changes on the changing thread.
+struct HostListener final : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged(juce::AudioProcessor*, int, float) override { ++changes; }
+    void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override {}
+    std::atomic<int> changes { 0 };
+};
+
+juce::MemoryBlock stateWith(float normalisedValue)
+{
+    VantrelAlgorithmicReverbAudioProcessor source;
+    for (auto* parameter : source.getParameters())
+        parameter->setValue(normalisedValue);
+    juce::MemoryBlock blob;
+    source.getStateInformation(blob);
+    return blob;
+}
+
+void pumpMessages()
+{
+    while (juce::dispatchNextMessageOnSystemQueue(true))
+    {
+    }
+}
+} // namespace
+
+TEST(ProcessorConcurrency, AutomationAudioStateAndMessageThreadsShareOneProcessor)
+{
+    const juce::MemoryBlock savedStates[] = { stateWith(0.2f), stateWith(0.7f) };
+
+    VantrelAlgorithmicReverbAudioProcessor processor;
+    HostListener host;
+    processor.addListener(&host);
+    constexpr double sampleRate = 48000.0;
+    constexpr int maximumBlock = 4097;
+    processor.setRateAndBufferSizeDetails(sampleRate, maximumBlock);
+    processor.prepareToPlay(sampleRate, maximumBlock);
+
+    std::atomic<int> workersRunning { 2 };
+    std::atomic<int> blocksProcessed { 0 };
+
+    std::thread automation([&]
+    {
+        juce::Random random(1);
+        auto parameters = processor.getParameters();
+        for (int round = 0; round < 400; ++round)
+            for (auto* parameter : parameters)
+            {
+                const float value = random.nextFloat();
+                if (round % 2 == 0)
+                    parameter->setValue(value);
+                else
+                    parameter->setValueNotifyingHost(value);
+            }
+        --workersRunning;
+    });
+
+    std::thread state([&]
+    {
+        for (int i = 0; i < 40; ++i)
+        {
+            const auto& chunk = savedStates[i % 2];
+            processor.setStateInformation(chunk.getData(), (int) chunk.getSize());
+            juce::MemoryBlock saved;
+            processor.getStateInformation(saved);
+        }
+        --workersRunning;
+    });
+
+    std::thread audio([&]
+    {
+        juce::AudioBuffer<float> buffer(2, maximumBlock);
+        juce::MidiBuffer midi;
+        const int lengths[] = { 1, 64, 512, 0, 4097, 333 };
+        juce::Random random(2);
+        for (int i = 0; workersRunning > 0 || i < 50; ++i)
+        {
+            const int n = lengths[i % 6];
+            for (int ch = 0; ch < 2; ++ch)
+                for (int s = 0; s < n; ++s)
+                    buffer.setSample(ch, s, random.nextFloat() - 0.5f);
+            juce::AudioBuffer<float> block(buffer.getArrayOfWritePointers(), 2, 0, n);
+            const juce::ScopedLock lock(processor.getCallbackLock());
+            if (processor.isSuspended())
+                continue;
+            processor.processBlock(block, midi);
+            ++blocksProcessed;
+        }
+    });
+
+    // The message thread: the host and an editor read texts and values while the async updates
+    // and the meter's timer run here.
+    while (workersRunning > 0)
+    {
+        pumpMessages();
+        for (auto* parameter : processor.getParameters())
+        {
+            juce::ignoreUnused(parameter->getCurrentValueAsText());
+            juce::ignoreUnused(parameter->getValue());
+        }
+        juce::Thread::sleep(1);
+    }
+
+    automation.join();
+    state.join();
+    audio.join();
+    pumpMessages();
+    processor.removeListener(&host);
+
+    EXPECT_GT(blocksProcessed.load(), 0);
+}

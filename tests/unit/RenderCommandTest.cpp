@@ -1,0 +1,146 @@
+// tz5-render end to end, on files in a temporary folder: what a producer running it sees.
+
+#include "tools/render/AudioFiles.h"
+#include "tools/render/DemoSignal.h"
+#include "tools/render/RenderCommand.h"
+
+#include <gtest/gtest.h>
+#include <juce_graphics/juce_graphics.h>
+
+#include <sstream>
+
+namespace
+{
+class RenderCommand : public ::testing::Test
+{
+protected:
+    void SetUp() override { folder.createDirectory(); }
+    void TearDown() override { folder.deleteRecursively(); }
+
+    int run(const juce::String& commandLine)
+    {
+        out.str({});
+        err.str({});
+        return runRenderCommand(juce::StringArray::fromTokens(commandLine, " ", "\""), folder, out, err);
+    }
+
+    juce::File writeInput(const juce::String& name, int channels, int length, double rate)
+    {
+        juce::AudioBuffer<float> audio(channels, length);
+        audio.clear();
+        for (int ch = 0; ch < channels; ++ch)
+            audio.setSample(ch, 10 + ch, 0.5f);
+        juce::String error;
+        const auto file = folder.getChildFile(name);
+        EXPECT_TRUE(writeFloatWav(file, audio, rate, error)) << error;
+        return file;
+    }
+
+    LoadedAudio read(const juce::String& name)
+    {
+        LoadedAudio loaded;
+        juce::String error;
+        EXPECT_TRUE(readAudioFile(folder.getChildFile(name), loaded, error)) << error;
+        return loaded;
+    }
+
+    juce::String errorText() const { return juce::String(err.str()); }
+
+    juce::File folder = juce::File::getSpecialLocation(juce::File::tempDirectory)
+                            .getNonexistentChildFile("tz5-render-test", "", false);
+    std::ostringstream out, err;
+};
+
+bool isFloatWav(const juce::File& file)
+{
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader(wav.createReaderFor(file.createInputStream().release(), true));
+    return reader != nullptr && reader->bitsPerSample == 32 && reader->usesFloatingPointData;
+}
+} // namespace
+
+TEST_F(RenderCommand, RendersTheDemoWithoutAnInput)
+{
+    ASSERT_EQ(run("-o demo.wav --tail 0"), 0) << errorText();
+    const auto demo = read("demo.wav");
+    EXPECT_EQ(demo.sampleRate, demoSampleRate);
+    EXPECT_EQ(demo.samples.getNumChannels(), 2);
+    EXPECT_EQ(demo.samples.getNumSamples(), makeDemoSignal(demoSampleRate).getNumSamples());
+    EXPECT_TRUE(isFloatWav(folder.getChildFile("demo.wav")));
+    EXPECT_TRUE(juce::String(out.str()).contains("built-in demo"));
+    EXPECT_EQ(errorText(), "");
+}
+
+TEST_F(RenderCommand, KeepsTheInputsRateAndChannelsAndAddsTheTail)
+{
+    writeInput("mono.wav", 1, 4800, 48000.0);
+    ASSERT_EQ(run("mono.wav -o wet.wav --tail 0.5 --block 100"), 0) << errorText();
+    const auto wet = read("wet.wav");
+    EXPECT_EQ(wet.sampleRate, 48000.0);
+    EXPECT_EQ(wet.samples.getNumChannels(), 1);
+    EXPECT_EQ(wet.samples.getNumSamples(), 4800 + 24000);
+}
+
+TEST_F(RenderCommand, PrintsTheTenParameterTextsItUsed)
+{
+    ASSERT_EQ(run("-o x.wav --tail 0 --set mix=50/50 --set damp=8000hz --set predelay=0.5"), 0) << errorText();
+    const auto printed = juce::String(out.str());
+    for (const auto* text : { "Bypass       Off", "PreDelay     75.0 ms", "Size         55.6%", "Damping      8000.00 hz",
+                              "Dry/Wet      50/50", "Modulation   0.0%" })
+        EXPECT_TRUE(printed.contains(text)) << text << " missing in:\n" << printed;
+}
+
+TEST_F(RenderCommand, WritesThePlot)
+{
+    ASSERT_EQ(run("-o demo.wav --tail 0.2 --plot pictures/demo.png"), 0) << errorText();
+    const auto image = juce::ImageFileFormat::loadFrom(folder.getChildFile("pictures/demo.png"));
+    EXPECT_TRUE(image.isValid());
+    EXPECT_GT(image.getWidth(), 600);
+}
+
+TEST_F(RenderCommand, NeverOverwritesItsInput)
+{
+    const auto input = writeInput("keep.wav", 2, 1000, 44100.0);
+    auto contents = [](const juce::File& f)
+    {
+        juce::MemoryBlock data;
+        f.loadFileAsData(data);
+        return data;
+    };
+    const auto before = contents(input);
+
+    // The same file under another name, and through a link.
+    ASSERT_TRUE(input.createSymbolicLink(folder.getChildFile("link.wav"), true));
+    for (const auto* commandLine : { "keep.wav -o ./keep.wav", "keep.wav -o link.wav", "link.wav -o keep.wav",
+                                     "keep.wav -o out.wav --plot keep.wav" })
+    {
+        EXPECT_EQ(run(commandLine), 2) << commandLine;
+        EXPECT_TRUE(errorText().contains("overwrite")) << commandLine << ": " << errorText();
+        EXPECT_EQ(contents(input), before) << commandLine;
+    }
+}
+
+TEST_F(RenderCommand, ProblemsGiveOneLineAndANonZeroExit)
+{
+    folder.getChildFile("noise.wav").replaceWithText("this is no audio");
+    writeInput("six.wav", 6, 100, 44100.0);
+    struct Case { const char* commandLine; int exitCode; const char* message; };
+    const Case cases[] = {
+        { "missing.wav -o out.wav", 1, "cannot read" },
+        { "noise.wav -o out.wav", 1, "cannot read" },
+        { "six.wav -o out.wav", 1, "mono or stereo" },
+        { "-o out.wav --set nosuch=0.5", 2, "unknown parameter" },
+        { "-o out.wav --block many", 2, "--block" },
+        { "-o out.wav --preset missing.tz5", 2, "--preset" },
+        { "-o out.wav --set size=150%", 2, "--set size=150%" },
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(run(c.commandLine), c.exitCode) << c.commandLine;
+        const auto text = errorText();
+        EXPECT_TRUE(text.startsWith("tz5-render: ")) << c.commandLine << ": " << text;
+        EXPECT_TRUE(text.contains(c.message)) << c.commandLine << ": " << text;
+        EXPECT_EQ(text.indexOfChar('\n'), text.length() - 1) << "exactly one line: " << text;
+        EXPECT_FALSE(folder.getChildFile("out.wav").exists()) << c.commandLine;
+    }
+}

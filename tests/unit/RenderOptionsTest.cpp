@@ -1,0 +1,82 @@
+#include "tools/render/RenderOptions.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+const juce::File here("/tmp/render-here");
+
+RenderOptionsOrError parse(const juce::String& commandLine)
+{
+    return parseRenderArguments(juce::StringArray::fromTokens(commandLine, " ", "\""), here);
+}
+} // namespace
+
+TEST(RenderOptions, ReadsEveryOptionWithRelativePathsFromTheWorkingFolder)
+{
+    const auto parsed = parse("in.wav -o out/wet.wav --set size=0.8 --set mix=70/30 --set size=60% "
+                              "--preset p.tz5 --block 256 --tail 1.5 --plot pic.png");
+    ASSERT_EQ(parsed.error, "");
+    const auto& o = parsed.options;
+    ASSERT_TRUE(o.input.has_value());
+    EXPECT_EQ(*o.input, here.getChildFile("in.wav"));
+    EXPECT_EQ(o.output, here.getChildFile("out/wet.wav"));
+    ASSERT_EQ(o.settings.size(), 3u);
+    EXPECT_EQ(o.settings[1].parameterId, "mix");
+    EXPECT_EQ(o.settings[1].value, "70/30");
+    EXPECT_EQ(o.settings[2].value, "60%") << "later settings are kept in order, so they win";
+    EXPECT_EQ(*o.preset, here.getChildFile("p.tz5"));
+    EXPECT_EQ(o.blockSize, 256);
+    EXPECT_DOUBLE_EQ(*o.tailSeconds, 1.5);
+    EXPECT_EQ(*o.plot, here.getChildFile("pic.png"));
+}
+
+TEST(RenderOptions, DefaultsAreTheDemoBlocksOf512AndAnAutomaticTail)
+{
+    const auto parsed = parse("--output=/abs/demo.wav --block=64");
+    ASSERT_EQ(parsed.error, "");
+    EXPECT_FALSE(parsed.options.input.has_value());
+    EXPECT_EQ(parsed.options.output, juce::File("/abs/demo.wav"));
+    EXPECT_EQ(parsed.options.blockSize, 64);
+    EXPECT_FALSE(parsed.options.tailSeconds.has_value());
+    EXPECT_EQ(parse("-o x.wav").options.blockSize, 512);
+    EXPECT_DOUBLE_EQ(*parse("-o x.wav --tail 0").options.tailSeconds, 0.0);
+}
+
+TEST(RenderOptions, HelpNeedsNoOutput)
+{
+    const auto parsed = parse("--help");
+    EXPECT_EQ(parsed.error, "");
+    EXPECT_TRUE(parsed.options.showHelp);
+    EXPECT_TRUE(renderUsage().contains("--set ID=VALUE"));
+}
+
+TEST(RenderOptions, RefusesBadArgumentsWithOneLine)
+{
+    const char* cases[][2] = {
+        { "in.wav", "no output file" },
+        { "-o", "-o needs a value" },
+        { "-o x.wav --block", "--block needs a value" },
+        { "-o x.wav --frobnicate", "unknown option '--frobnicate'" },
+        { "-o x.wav --block 0", "--block needs a whole number" },
+        { "-o x.wav --block 12.5", "--block needs a whole number" },
+        { "-o x.wav --block 70000", "--block needs a whole number" },
+        { "-o x.wav --block 99999999999", "--block needs a whole number" },
+        { "-o x.wav --tail -1", "--tail needs seconds" },
+        { "-o x.wav --tail soon", "--tail needs seconds" },
+        { "-o x.wav --tail 100000", "--tail needs seconds" },
+        { "-o x.wav --set size", "--set needs ID=VALUE" },
+        { "-o x.wav --set =0.5", "--set needs ID=VALUE" },
+        { "-o x.wav --set size=", "--set needs ID=VALUE" },
+        { "a.wav b.wav -o x.wav", "only one input file" },
+        { "x.wav -o x.wav", "the output would overwrite the input" },
+        { "in.wav -o x.wav --plot x.wav", "the plot would overwrite" },
+        { "in.wav -o x.wav --plot in.wav", "the plot would overwrite" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto parsed = parse(c[0]);
+        EXPECT_TRUE(parsed.error.startsWith(c[1])) << c[0] << " gave: " << parsed.error;
+        EXPECT_FALSE(parsed.error.containsChar('\n')) << c[0];
+    }
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <vector>
+
+// A picture of a render for a person to look at: the waveform on top, its decay envelope in dB
+// below, with the end of the input marked so the reverb's tail stands out.
+
+/** Envelope of the loudest channel in dBFS: one value per `hopSeconds`, each the peak over that
+    hop, floored at `floorDb`. */
+std::vector<float> decayEnvelopeDb(const juce::AudioBuffer<float>& audio, double sampleRate, double hopSeconds,
+                                   float floorDb = -120.0f);
+
+/** Seconds from `fromSample` until the envelope stays 60 dB below its level there; negative when
+    it never gets that far. */
+double decayTimeTo60Db(const juce::AudioBuffer<float>& audio, double sampleRate, int fromSample);
+
+/** Draws the picture. `inputLength` marks where the input ended (0: no mark). */
+juce::Image drawDecayPlot(const juce::AudioBuffer<float>& audio, double sampleRate, int inputLength,
+                          const juce::String& title, int width = 1200, int height = 700);
+
+/** Writes the image as PNG through a temporary file. One line in `error` on failure. */
+bool writePng(const juce::File& file, const juce::Image& image, juce::String& error);

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "tools/render/RenderOptions.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <optional>
+#include <vector>
+
+// The renderer's --set and --preset, applied the way a host restores a project: through the
+// parameters' setValue, before prepareToPlay.
+
+/** The parameter with this ID ("size", "mix", ...), or null. */
+juce::AudioProcessorParameter* findParameterById(juce::AudioProcessor& processor, const juce::String& id);
+
+/** Reads a --set VALUE for this parameter as a normalised value. A bare number is the host's
+    normalised value (0..1); anything else must read like the parameter's own text: "25ms",
+    "8000hz", "70/30", "on"/"off", "60%" (the knob position the percent text shows). None, with
+    `error` set, when the text is not understood or lies outside the parameter's range. */
+std::optional<float> readSettingValue(juce::AudioProcessorParameter& parameter, const juce::String& id,
+                                      const juce::String& value, juce::String& error);
+
+/** Applies all settings in order. Stops at the first problem (nothing after it is applied). */
+bool applyParameterSettings(juce::AudioProcessor& processor, const std::vector<RenderOptions::Setting>& settings,
+                            juce::String& error);
+
+/** Applies a preset file (.tz5) as the editor's preset menu does. */
+bool applyPresetFile(juce::AudioProcessor& processor, const juce::File& presetFile, juce::String& error);
+
+/** "Name: text" lines of every parameter in host order, as the renderer prints them. */
+juce::String describeParameterTexts(juce::AudioProcessor& processor);

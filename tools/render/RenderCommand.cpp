@@ -1,0 +1,113 @@
+#include "tools/render/RenderCommand.h"
+
+#include "product/VantrelAlgorithmicReverbAudioProcessor.h"
+#include "tools/render/AudioFiles.h"
+#include "tools/render/DecayPlot.h"
+#include "tools/render/DemoSignal.h"
+#include "tools/render/ParameterSettings.h"
+#include "tools/render/ProgressBar.h"
+#include "tools/render/RenderOptions.h"
+#include "tools/render/Rendering.h"
+
+namespace
+{
+int failWith(std::ostream& err, const juce::String& message, int code)
+{
+    err << "tz5-render: " << message << "\n";
+    return code;
+}
+
+juce::String describeLength(const juce::AudioBuffer<float>& audio, double sampleRate)
+{
+    return juce::String(audio.getNumSamples() / sampleRate, 2) + " s, " + juce::String(audio.getNumChannels())
+           + (audio.getNumChannels() == 1 ? " channel, " : " channels, ") + juce::String((int) sampleRate) + " Hz";
+}
+} // namespace
+
+int runRenderCommand(const juce::StringArray& arguments, const juce::File& workingDirectory, std::ostream& out,
+                     std::ostream& err, bool errIsTerminal)
+{
+    const auto parsed = parseRenderArguments(arguments, workingDirectory);
+    if (parsed.error.isNotEmpty())
+        return failWith(err, parsed.error + " (tz5-render --help shows the usage)", 2);
+    const auto& options = parsed.options;
+    if (options.showHelp)
+    {
+        out << renderUsage();
+        return 0;
+    }
+
+    // Everything that can be refused is checked before anything is written.
+    if (options.input && isSameFileOnDisk(*options.input, options.output))
+        return failWith(err, "the output would overwrite the input " + options.input->getFullPathName(), 2);
+    if (options.input && options.plot && isSameFileOnDisk(*options.input, *options.plot))
+        return failWith(err, "the plot would overwrite the input " + options.input->getFullPathName(), 2);
+
+    LoadedAudio input;
+    if (options.input)
+    {
+        juce::String error;
+        if (! readAudioFile(*options.input, input, error))
+            return failWith(err, error, 1);
+    }
+    else
+    {
+        input.sampleRate = demoSampleRate;
+        input.samples = makeDemoSignal(demoSampleRate);
+    }
+
+    VantrelAlgorithmicReverbAudioProcessor processor;
+    if (! prepareLayoutForChannels(processor, input.samples.getNumChannels()))
+        return failWith(err, "the reverb takes mono or stereo audio, the input has "
+                                 + juce::String(input.samples.getNumChannels()) + " channels", 1);
+
+    // As a host restoring a project: the preset, then single values, all before prepareToPlay.
+    if (options.preset)
+    {
+        juce::String error;
+        if (! applyPresetFile(processor, *options.preset, error))
+            return failWith(err, error, 2);
+    }
+    {
+        juce::String error;
+        if (! applyParameterSettings(processor, options.settings, error))
+            return failWith(err, error, 2);
+    }
+
+    out << "input:  " << (options.input ? options.input->getFullPathName() : juce::String("built-in demo"))
+        << " (" << describeLength(input.samples, input.sampleRate) << ")\n";
+    out << describeParameterTexts(processor);
+
+    TailRule tail;
+    tail.fixedSeconds = options.tailSeconds;
+    const auto expectedLength = input.samples.getNumSamples()
+                                + (juce::int64) (input.sampleRate * (tail.fixedSeconds ? *tail.fixedSeconds
+                                                                                       : TailRule::maximumAutomaticSeconds));
+    RenderProgressBar bar(err);
+    const bool showBar = errIsTerminal && RenderProgressBar::isWorthShowing(expectedLength, input.sampleRate);
+    RenderProgress progress;
+    if (showBar)
+        progress = [&bar](juce::int64 done, juce::int64 total) { bar.update(done, total); };
+
+    const auto output = renderThroughProcessor(processor, input.samples, input.sampleRate, options.blockSize, tail,
+                                               progress);
+    if (showBar)
+        bar.finish();
+
+    juce::String error;
+    if (! writeFloatWav(options.output, output, input.sampleRate, error))
+        return failWith(err, error, 1);
+    out << "output: " << options.output.getFullPathName() << " (" << describeLength(output, input.sampleRate)
+        << ", 32-bit float)\n";
+
+    if (options.plot)
+    {
+        const auto title = "Vantrel TZ5 Reverb  -  " + options.output.getFileName() + "  ("
+                           + describeLength(output, input.sampleRate) + ")";
+        if (! writePng(*options.plot,
+                       drawDecayPlot(output, input.sampleRate, input.samples.getNumSamples(), title), error))
+            return failWith(err, error, 1);
+        out << "plot:   " << options.plot->getFullPathName() << "\n";
+    }
+    return 0;
+}

@@ -1,0 +1,146 @@
+#include "tools/render/RenderOptions.h"
+
+#include <cmath>
+
+namespace
+{
+bool isWholeNumber(const juce::String& text)
+{
+    return text.isNotEmpty() && text.containsOnly("0123456789");
+}
+
+bool isDecimalNumber(const juce::String& text)
+{
+    return text.isNotEmpty() && text.containsOnly("0123456789.") && text.indexOfChar('.') == text.lastIndexOfChar('.')
+           && text != ".";
+}
+} // namespace
+
+juce::String renderUsage()
+{
+    return "usage: tz5-render [INPUT.wav] -o OUTPUT.wav [--set ID=VALUE]... [--preset FILE.tz5]\n"
+           "                  [--block N] [--tail SECONDS] [--plot PICTURE.png]\n"
+           "\n"
+           "Renders INPUT (or a built-in demo when none is given) through the Vantrel TZ5 Reverb\n"
+           "processor, driven as a host drives it, into a 32-bit float WAV with the input's rate\n"
+           "and channel count (mono or stereo).\n"
+           "\n"
+           "  -o, --output FILE   the WAV to write (never the input)\n"
+           "  --set ID=VALUE      set a parameter before playback; VALUE is a normalised number\n"
+           "                      0..1, or the value as its text shows it: 25ms, 8000hz, 70/30,\n"
+           "                      on, off, 60% (the knob position shown in percent)\n"
+           "                      IDs: bypass predelay size earlySize earlyLevel band damp width mix mod\n"
+           "  --preset FILE      apply a preset file before the --set values\n"
+           "  --block N           samples per processBlock call (default 512)\n"
+           "  --tail SECONDS      render this much after the input ends; 0 keeps the input's\n"
+           "                      length (default: until the last 100 ms peak below -90 dBFS,\n"
+           "                      at most 20 s)\n"
+           "  --plot FILE.png     draw the waveform and its decay envelope in dB\n";
+}
+
+RenderOptionsOrError parseRenderArguments(const juce::StringArray& arguments, const juce::File& workingDirectory)
+{
+    RenderOptionsOrError result;
+    auto& options = result.options;
+    bool haveOutput = false;
+
+    auto fail = [&result](const juce::String& message)
+    {
+        result.error = message;
+        return result;
+    };
+
+    for (int i = 0; i < arguments.size(); ++i)
+    {
+        const auto argument = arguments[i];
+
+        // Options take their value from the next argument or after '=' (--block=256).
+        juce::String name = argument;
+        std::optional<juce::String> attached;
+        if (argument.startsWith("--") && argument.containsChar('='))
+        {
+            name = argument.upToFirstOccurrenceOf("=", false, false);
+            attached = argument.fromFirstOccurrenceOf("=", false, false);
+        }
+
+        auto takeValue = [&]() -> std::optional<juce::String>
+        {
+            if (attached)
+                return attached;
+            if (i + 1 >= arguments.size())
+                return std::nullopt;
+            return arguments[++i];
+        };
+
+        if (name == "-h" || name == "--help")
+        {
+            options.showHelp = true;
+            continue;
+        }
+
+        const bool takesValue = name == "-o" || name == "--output" || name == "--set" || name == "--preset"
+                                || name == "--block" || name == "--tail" || name == "--plot";
+        if (takesValue)
+        {
+            const auto value = takeValue();
+            if (! value || value->isEmpty())
+                return fail(name + " needs a value");
+
+            if (name == "-o" || name == "--output")
+            {
+                options.output = workingDirectory.getChildFile(*value);
+                haveOutput = true;
+            }
+            else if (name == "--set")
+            {
+                const auto id = value->upToFirstOccurrenceOf("=", false, false).trim();
+                const auto setting = value->fromFirstOccurrenceOf("=", false, false).trim();
+                if (! value->containsChar('=') || id.isEmpty() || setting.isEmpty())
+                    return fail("--set needs ID=VALUE, got '" + *value + "'");
+                options.settings.push_back({ id, setting });
+            }
+            else if (name == "--preset")
+            {
+                options.preset = workingDirectory.getChildFile(*value);
+            }
+            else if (name == "--block")
+            {
+                if (! isWholeNumber(*value) || value->length() > 6 || value->getIntValue() < 1
+                    || value->getIntValue() > maximumRenderBlockSize)
+                    return fail("--block needs a whole number of samples from 1 to "
+                                + juce::String(maximumRenderBlockSize) + ", got '" + *value + "'");
+                options.blockSize = value->getIntValue();
+            }
+            else if (name == "--tail")
+            {
+                const double seconds = value->getDoubleValue();
+                if (! isDecimalNumber(*value) || ! std::isfinite(seconds) || seconds > maximumFixedTailSeconds)
+                    return fail("--tail needs seconds from 0 to " + juce::String((int) maximumFixedTailSeconds)
+                                + ", got '" + *value + "'");
+                options.tailSeconds = seconds;
+            }
+            else if (name == "--plot")
+            {
+                options.plot = workingDirectory.getChildFile(*value);
+            }
+            continue;
+        }
+
+        if (argument.startsWith("-"))
+            return fail("unknown option '" + argument + "'");
+
+        if (options.input)
+            return fail("only one input file, got '" + options.input->getFileName() + "' and '" + argument + "'");
+        options.input = workingDirectory.getChildFile(argument);
+    }
+
+    if (options.showHelp)
+        return result;
+    if (! haveOutput)
+        return fail("no output file: give -o OUTPUT.wav");
+    if (options.input && *options.input == options.output)
+        return fail("the output would overwrite the input " + options.output.getFullPathName());
+    if (options.plot && (*options.plot == options.output || (options.input && *options.plot == *options.input)))
+        return fail("the plot would overwrite " + options.plot->getFullPathName());
+    return result;
+}

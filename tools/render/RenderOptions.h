@@ -1,0 +1,46 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <optional>
+#include <vector>
+
+// What the command line of tz5-render asks for:
+//   tz5-render [INPUT.wav] -o OUTPUT.wav [--set ID=VALUE]... [--preset FILE.tz5] [--block N]
+//              [--tail SECONDS] [--plot PICTURE.png]
+struct RenderOptions
+{
+    struct Setting
+    {
+        juce::String parameterId;
+        juce::String value; // as typed; ParameterSettings reads it
+    };
+
+    std::optional<juce::File> input;     // none: the built-in demo signal
+    juce::File output;
+    std::vector<Setting> settings;       // in the order given; a later one wins
+    std::optional<juce::File> preset;
+    int blockSize = 512;
+    std::optional<double> tailSeconds;   // none: until the output has died away (at most 20 s)
+    std::optional<juce::File> plot;
+    bool showHelp = false;
+};
+
+struct RenderOptionsOrError
+{
+    RenderOptions options;
+    juce::String error; // empty when the arguments were understood
+};
+
+/** Reads the arguments (without the program name). Relative paths are taken from
+    workingDirectory. Never exits; a problem is described in one line in `error`. */
+RenderOptionsOrError parseRenderArguments(const juce::StringArray& arguments, const juce::File& workingDirectory);
+
+/** The usage text printed for --help and after an argument error. */
+juce::String renderUsage();
+
+/** Largest block the renderer hands to processBlock: larger than any host sends. */
+constexpr int maximumRenderBlockSize = 65536;
+
+/** Longest fixed tail --tail accepts, in seconds. */
+constexpr double maximumFixedTailSeconds = 600.0;

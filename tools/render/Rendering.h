@@ -1,0 +1,39 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <functional>
+#include <optional>
+
+// Runs audio through a processor the way a host plays a file: layout and rate first, then
+// prepareToPlay, then processBlock on consecutive blocks, then silence for the tail.
+
+/** Gives the processor the mono or stereo layout that matches the channel count. False when the
+    processor refuses it (any other count is refused). Call before prepareToPlay. */
+bool prepareLayoutForChannels(juce::AudioProcessor& processor, int numChannels);
+
+struct TailRule
+{
+    /** Fixed length after the input, in seconds; none: until the output has died away. */
+    std::optional<double> fixedSeconds;
+
+    static constexpr double maximumAutomaticSeconds = 20.0;
+    static constexpr double silenceWindowSeconds = 0.1;
+    static constexpr float silenceThresholdDb = -90.0f;
+};
+
+/** Called after every block with the samples rendered so far and the most there can be. */
+using RenderProgress = std::function<void(juce::int64 done, juce::int64 total)>;
+
+/** Prepares the processor (rate, block size), plays `input` through it in blocks of `blockSize`
+    samples and continues with silence as the tail rule says. The layout must already match the
+    input's channel count. Returns the output: the input's length plus the tail. */
+juce::AudioBuffer<float> renderThroughProcessor(juce::AudioProcessor& processor,
+                                                const juce::AudioBuffer<float>& input,
+                                                double sampleRate,
+                                                int blockSize,
+                                                const TailRule& tail,
+                                                const RenderProgress& progress = {});
+
+/** Peak magnitude over all channels of the `windowLength` samples that end at `end`. */
+float peakOfWindowEndingAt(const juce::AudioBuffer<float>& audio, int end, int windowLength);
