@@ -58,8 +58,12 @@ MainUI::MainUI(vantrel::PluginState& s) : state(s)
 
     background = loadAsset("background.png");
 
+    // Silent until the first levels arrive (a knob would otherwise start at 0 dB, nearly full).
     for (auto* meter : { &inputMeter, &outputMeter })
+    {
         meter->setRange(-60.0, 6.0, 0.0);
+        meter->setValue(-60.0, juce::dontSendNotification);
+    }
 
     setSize(panelWidth, panelHeight);
     presetNameButton.setButtonText(state.presetName);

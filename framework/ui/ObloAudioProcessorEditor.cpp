@@ -119,7 +119,10 @@ void ObloAudioProcessorEditor::resizeEnd()
     juce::XmlElement size(sizeElementName);
     size.setAttribute(scaleAttribute, scale);
     // Written to a temporary file and renamed: a failed write leaves the previous file intact.
-    size.writeTo(getSizeFile(obloProcessor.state));
+    // The product folder normally exists already (the preset library lives in it).
+    const auto file = getSizeFile(obloProcessor.state);
+    file.getParentDirectory().createDirectory();
+    size.writeTo(file);
 }
 
 void ObloAudioProcessorEditor::mouseDoubleClick(const juce::MouseEvent& e)

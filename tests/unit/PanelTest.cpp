@@ -369,6 +369,9 @@ TEST_F(PanelOnScreen, MetersShowLevelsInDecibelsClampedToTheirRange)
     EXPECT_NEAR(Editor::toDecibels(2.0f), 6.0206, 1e-4);
     EXPECT_NEAR(Editor::toDecibels(0.001f), -60.0, 1e-4);
 
+    EXPECT_EQ(panel().inputMeter.getFrameIndex(), 0) << "silent before the first levels";
+    EXPECT_EQ(panel().outputMeter.getFrameIndex(), 0);
+
     struct Case
     {
         float input, output;
