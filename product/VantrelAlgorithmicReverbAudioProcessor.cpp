@@ -1,6 +1,8 @@
 #include "product/VantrelAlgorithmicReverbAudioProcessor.h"
 
 #include "product/ReverbParameters.h"
+#include "product/TZ5LookNFeel.h"
+#include "product/VantrelAlgorithmicReverbAudioProcessorEditor.h"
 
 static_assert(VantrelAlgorithmicReverbAudioProcessor::maxSliceLength <= MegaTZ5Reverb::maxSliceLength,
               "a slice must fit the engine's buses");
@@ -12,7 +14,11 @@ VantrelAlgorithmicReverbAudioProcessor::VantrelAlgorithmicReverbAudioProcessor()
     state.productName = "TZ5 Reverb";
     state.setProductFolder(state.makerFolder.getChildFile(state.productName));
 
-    // The look and feel (TZ5LookNFeel, accent 0xFF90EE90) is installed here once that part exists.
+    auto lookAndFeel = std::make_unique<TZ5LookNFeel>();
+    lookAndFeel->setColour(TZ5LookNFeel::accentColourId, juce::Colour(0xFF90EE90));
+    lookAndFeel->setState(&state);
+    state.setLookAndFeel(std::move(lookAndFeel));
+
     state.setPresetLocation(state.getProductFolder().getChildFile("Presets"), "tz5");
 
     registerParameters();
@@ -154,6 +160,5 @@ bool VantrelAlgorithmicReverbAudioProcessor::isBusesLayoutSupported(const BusesL
 
 juce::AudioProcessorEditor* VantrelAlgorithmicReverbAudioProcessor::createEditor()
 {
-    // Until the product's editor exists, JUCE's generic one shows the ten parameters.
-    return new juce::GenericAudioProcessorEditor(*this);
+    return new VantrelAlgorithmicReverbAudioProcessorEditor(*this);
 }

@@ -85,6 +85,7 @@ public:
 
     /** The first registered parameter with this ID, else the fallback parameter. Never null. */
     ObloAudioParameter* findParameter(const juce::String& id) const;
+    void attachControl(const juce::String& id, class Knob& knob);
 
     /** Runs every pending parameter refresh now (listeners, bound controls). Message thread.
         The state's timer calls it every 20 ms; tests and editors may call it to flush at once. */

@@ -2,6 +2,7 @@
 // writes the result. Usage: tz5-render --help.
 
 #include "tools/render/RenderCommand.h"
+#include "tools/render/Snapshot.h"
 
 #include <juce_events/juce_events.h>
 
@@ -15,6 +16,8 @@ int main(int argc, char** argv)
     juce::StringArray arguments;
     for (int i = 1; i < argc; ++i)
         arguments.add(juce::String::fromUTF8(argv[i]));
+    if (isSnapshotRequest(arguments))
+        return runSnapshotCommand(arguments, juce::File::getCurrentWorkingDirectory(), std::cout, std::cerr);
     return runRenderCommand(arguments, juce::File::getCurrentWorkingDirectory(), std::cout, std::cerr,
                             isatty(STDERR_FILENO) != 0);
 }

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "framework/ui/DragComponent.h"
+
+namespace vantrel
+{
+/** Rotary control that shows one frame of a film-strip image chosen by its value.
+
+    A knob holds no parameter logic: a parameter binds itself to the knob (PluginState::attachControl)
+    and then listens to its drags, mouse and values. Drag, wheel and value handling are
+    juce::Slider's (vertical drag, 250 knob pixels for the whole range). Message thread only.
+*/
+class Knob : public juce::Slider,
+             private juce::Timer,
+             private juce::Slider::Listener,
+             public DragComponent
+{
+public:
+    /** Frames in every strip this knob is given. */
+    static constexpr int framesPerStrip = 128;
+
+    Knob();
+
+    /** Shows the value as frames of an image: stacked top to bottom when vertical is true, else
+        side by side left to right. A null image draws nothing. Does not repaint. */
+    void setFilmStrip(juce::Image image, bool vertical);
+
+    /** The frame the value shows: the slider's proportion (with its skew) over the frames. */
+    int getFrameIndex();
+
+    /** False once a film strip is set. */
+    bool isDrawnWithLookAndFeel() const noexcept { return drawWithLookAndFeel; }
+
+    void paint(juce::Graphics&) override;
+    void resized() override;
+
+    /** A right-button press is ignored (no drag starts); others go to juce::Slider. */
+    void mouseDown(const juce::MouseEvent&) override;
+
+private:
+    void timerCallback() override {}
+    void sliderValueChanged(juce::Slider*) override {}
+
+    juce::Image filmStrip;
+    int frameCount = framesPerStrip;
+    bool verticalStrip = true;
+    bool drawWithLookAndFeel = true;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(Knob)
+};
+} // namespace vantrel

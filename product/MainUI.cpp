@@ -1,0 +1,173 @@
+#include "product/MainUI.h"
+
+#include "framework/state/PluginState.h"
+
+#if TZ5_HAS_ASSETS
+    #include "TZ5Assets.h"
+#endif
+
+namespace
+{
+/** A compiled-in picture by file name ("knob_main.png"); a null image when it is missing, which
+    draws nothing. Decoded images are shared through JUCE's image cache between editors. */
+juce::Image loadAsset(const char* fileName)
+{
+#if TZ5_HAS_ASSETS
+    int size = 0;
+    const auto resourceName = juce::String(fileName).replaceCharacter('.', '_');
+    if (const char* data = TZ5Assets::getNamedResource(resourceName.toRawUTF8(), size))
+        return juce::ImageCache::getFromMemory(data, size);
+#else
+    juce::ignoreUnused(fileName);
+#endif
+    return {};
+}
+
+void setButtonImages(vantrel::ImageToggleButton& button, const juce::String& stem)
+{
+    button.setImages(loadAsset((stem + "_on.png").toRawUTF8()), loadAsset((stem + "_off.png").toRawUTF8()),
+                     loadAsset((stem + "_over.png").toRawUTF8()));
+}
+
+const juce::Colour panelFill { 0xff252e32 };
+} // namespace
+
+MainUI::MainUI(vantrel::PluginState& s) : state(s)
+{
+    struct Placement
+    {
+        juce::Component* control;
+        int x, y, w, h;
+    };
+    const Placement layout[] = {
+        { &bypassButton, 1242, 593, 132, 54 },   { &preDelayKnob, 99, 331, 142, 133 },
+        { &sizeKnob, 633, 107, 142, 133 },       { &bandwidthKnob, 366, 331, 142, 133 },
+        { &widthKnob, 900, 107, 142, 133 },      { &dampingKnob, 633, 331, 142, 133 },
+        { &mixKnob, 1167, 107, 142, 133 },       { &modulationKnob, 900, 331, 142, 133 },
+        { &earlySizeKnob, 99, 107, 142, 133 },   { &earlyLevelKnob, 366, 107, 142, 133 },
+        { &previousButton, 101, 593, 54, 54 },   { &nextButton, 553, 593, 54, 54 },
+        { &presetNameButton, 164, 595, 380, 50 }, { &saveButton, 665, 593, 132, 54 },
+        { &initButton, 803, 593, 132, 54 },      { &inputMeter, 1424, 116, 19, 345 },
+        { &outputMeter, 1498, 116, 19, 345 },
+    };
+    for (const auto& p : layout)
+    {
+        addAndMakeVisible(p.control);
+        p.control->setBounds(p.x, p.y, p.w, p.h);
+    }
+
+    background = loadAsset("background.png");
+
+    // Silent until the first levels arrive (a knob would otherwise start at 0 dB, nearly full).
+    for (auto* meter : { &inputMeter, &outputMeter })
+    {
+        meter->setRange(-60.0, 6.0, 0.0);
+        meter->setValue(-60.0, juce::dontSendNotification);
+    }
+
+    setSize(panelWidth, panelHeight);
+    presetNameButton.setButtonText(state.presetName);
+
+    for (auto* button : { &initButton, &nextButton, &previousButton, &presetNameButton, &saveButton })
+        button->addListener(this);
+
+    state.findParameter("bypass")->attachButton(&bypassButton);
+
+    const std::pair<const char*, vantrel::Knob*> bindings[] = {
+        { "predelay", &preDelayKnob }, { "size", &sizeKnob },       { "band", &bandwidthKnob },
+        { "damp", &dampingKnob },      { "width", &widthKnob },     { "mix", &mixKnob },
+        { "mod", &modulationKnob },    { "earlyLevel", &earlyLevelKnob }, { "earlySize", &earlySizeKnob },
+    };
+    for (const auto& [id, knob] : bindings)
+        state.attachControl(id, *knob);
+
+    // Only bypass keeps a state; the preset bar acts and springs back.
+    for (auto* button : { &previousButton, &nextButton, &initButton, &saveButton, &presetNameButton })
+        button->setClickingTogglesState(false);
+
+    const auto mainStrip = loadAsset("knob_main.png");
+    const auto earlyStrip = loadAsset("knob_early.png");
+    for (auto* knob : { &preDelayKnob, &sizeKnob, &bandwidthKnob, &widthKnob, &dampingKnob, &mixKnob, &modulationKnob })
+        knob->setFilmStrip(mainStrip, true);
+    for (auto* knob : { &earlySizeKnob, &earlyLevelKnob })
+        knob->setFilmStrip(earlyStrip, true);
+
+    const auto meterStrip = loadAsset("meter.png");
+    inputMeter.setFilmStrip(meterStrip, false);
+    outputMeter.setFilmStrip(meterStrip, false);
+
+    setButtonImages(previousButton, "prev");
+    setButtonImages(nextButton, "next");
+    setButtonImages(initButton, "init");
+    setButtonImages(bypassButton, "bypass");
+    setButtonImages(saveButton, "save");
+}
+
+MainUI::~MainUI()
+{
+    // No parameter may keep a pointer to a control of this panel (host automation refreshes
+    // bound controls on the message thread at any time).
+    for (auto* parameter : state.parameters)
+        parameter->detachControls();
+}
+
+void MainUI::paint(juce::Graphics& g)
+{
+    g.fillAll(panelFill);
+    if (background.isValid())
+        g.drawImage(background, getLocalBounds().toFloat());
+}
+
+void MainUI::showPresetName(const juce::String& name)
+{
+    presetNameButton.setButtonText(name);
+}
+
+void MainUI::resetAllParameters()
+{
+    // The host hears each value; no gesture is announced for a reset.
+    for (auto* parameter : state.parameters)
+    {
+        const float defaultValue = parameter->getDefaultValue();
+        parameter->setValue(defaultValue);
+        parameter->sendValueChangedMessageToListeners(defaultValue);
+    }
+}
+
+void MainUI::buttonClicked(juce::Button* button)
+{
+    // The menu and the save dialog finish later; the panel may be gone by then.
+    juce::Component::SafePointer<MainUI> self(this);
+
+    if (button == &initButton)
+    {
+        resetAllParameters();
+    }
+    else if (button == &nextButton)
+    {
+        if (state.nextPreset())
+            showPresetName(state.presetName);
+    }
+    else if (button == &previousButton)
+    {
+        if (state.previousPreset())
+            showPresetName(state.presetName);
+    }
+    else if (button == &saveButton)
+    {
+        state.savePresetAs([self](const juce::String& name) {
+            if (self != nullptr)
+                self->showPresetName(name);
+        });
+    }
+    else if (button == &presetNameButton)
+    {
+        state.showPresetMenu(presetNameButton, [self](const juce::String& name) {
+            if (self == nullptr)
+                return;
+            self->showPresetName(name);
+            self->presetNameButton.setState(juce::Button::buttonNormal);
+            self->presetNameButton.repaint();
+        });
+    }
+}

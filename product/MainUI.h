@@ -1,0 +1,44 @@
+#pragma once
+
+#include "framework/ui/ImageToggleButton.h"
+#include "framework/ui/Knob.h"
+
+namespace vantrel
+{
+class PluginState;
+}
+
+/**
+    The reverb's whole face at 1594 x 661 pixels: nine film-strip knobs bound to the parameters,
+    input and output meters, the bypass button and the preset bar on the background picture.
+    The editor scales it. Message thread only.
+*/
+class MainUI : public juce::Component, private juce::Button::Listener
+{
+public:
+    static constexpr int panelWidth = 1594;
+    static constexpr int panelHeight = 661;
+
+    explicit MainUI(vantrel::PluginState& state);
+    /** Unbinds every control from its parameter before the controls go. */
+    ~MainUI() override;
+
+    void paint(juce::Graphics&) override;
+
+    vantrel::ImageToggleButton bypassButton;
+    vantrel::Knob preDelayKnob, sizeKnob, bandwidthKnob, widthKnob, dampingKnob, mixKnob, modulationKnob,
+        earlySizeKnob, earlyLevelKnob;
+    vantrel::ImageToggleButton previousButton, nextButton, presetNameButton, saveButton, initButton;
+    /** Level displays in dB, -60 to +6; bound to no parameter. */
+    vantrel::Knob inputMeter, outputMeter;
+
+private:
+    void buttonClicked(juce::Button*) override;
+    void resetAllParameters();
+    void showPresetName(const juce::String& name);
+
+    vantrel::PluginState& state;
+    juce::Image background;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(MainUI)
+};

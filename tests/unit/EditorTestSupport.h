@@ -1,0 +1,214 @@
+#pragma once
+
+// Shared by the editor, panel, knob and look-and-feel tests: runs the message loop, shows a
+// component in a real (Xvfb) window and drives it with mouse events through the window's peer,
+// the way the operating system delivers them.
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdlib>
+#include <dlfcn.h>
+
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
+}
+
+namespace tz5test
+{
+/** JUCE's X11 windows name window-manager atoms that only exist once a window manager (or any
+    client) has created them; on a bare Xvfb the first window would die with BadAtom. Create them,
+    as a window manager would, on a connection kept open for the whole run (the server forgets
+    its atoms when its last client leaves). Runs before main, before JUCE opens its display. */
+inline bool internWindowManagerAtoms()
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        return false;
+    void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
+    if (x11 == nullptr)
+        return false;
+    using OpenDisplay = void* (*) (const char*);
+    using InternAtom = unsigned long (*)(void*, const char*, int);
+    auto openDisplay = reinterpret_cast<OpenDisplay>(dlsym(x11, "XOpenDisplay"));
+    auto internAtom = reinterpret_cast<InternAtom>(dlsym(x11, "XInternAtom"));
+    if (openDisplay == nullptr || internAtom == nullptr)
+        return false;
+    void* display = openDisplay(nullptr); // deliberately never closed
+    if (display == nullptr)
+        return false;
+    for (const char* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE",
+                              "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN",
+                              "_NET_WM_WINDOW_TYPE_COMBO", "_NET_WM_WINDOW_TYPE_NORMAL",
+                              "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_ABOVE" })
+        internAtom(display, name, 0);
+    using Sync = int (*)(void*, int);
+    if (auto sync = reinterpret_cast<Sync>(dlsym(x11, "XSync")))
+        sync(display, 0);
+    return true;
+}
+
+inline const bool windowManagerAtomsReady = internWindowManagerAtoms();
+
+/** Handles every message that is waiting now (and those they post), then returns. */
+inline void pumpMessages(int rounds = 4)
+{
+    for (int i = 0; i < rounds; ++i)
+        while (juce::dispatchNextMessageOnSystemQueue(true))
+        {
+        }
+}
+
+/** Pumps the message loop for about the given time, so timers get a chance to fire. */
+inline void pumpFor(int milliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+    while (juce::Time::getMillisecondCounter() < end)
+    {
+        pumpMessages(1);
+        juce::Thread::sleep(2);
+    }
+    pumpMessages();
+}
+
+/** Paints a component (and its children) into an ARGB image at its own size. */
+inline juce::Image paintToImage(juce::Component& component, juce::Colour background = juce::Colours::transparentBlack)
+{
+    juce::Image image(juce::Image::ARGB, juce::jmax(1, component.getWidth()), juce::jmax(1, component.getHeight()),
+                      true);
+    juce::Graphics g(image);
+    g.fillAll(background);
+    component.paintEntireComponent(g, true);
+    return image;
+}
+
+/** A component on the (virtual) desktop and a mouse that talks to it through its peer.
+    Positions are in the window's own pixels. Each event is stamped a little later than the
+    last, so presses far apart in the script are never taken as double clicks. */
+class DesktopMouse
+{
+public:
+    explicit DesktopMouse(juce::Component& window) : component(window)
+    {
+        if (! component.isOnDesktop())
+        {
+            component.setTopLeftPosition(0, 0);
+            component.addToDesktop(juce::ComponentPeer::windowIsTemporary);
+            ownsDesktopPlace = true;
+        }
+        component.setVisible(true);
+        pumpMessages();
+    }
+
+    ~DesktopMouse()
+    {
+        release();
+        if (ownsDesktopPlace && component.isOnDesktop())
+            component.removeFromDesktop();
+    }
+
+    void move(juce::Point<float> p) { send(p, {}); }
+    void press(juce::Point<float> p, bool rightButton = false)
+    {
+        pressedMods = juce::ModifierKeys(rightButton ? juce::ModifierKeys::rightButtonModifier
+                                                     : juce::ModifierKeys::leftButtonModifier);
+        send(p, pressedMods);
+    }
+    void drag(juce::Point<float> p) { send(p, pressedMods); }
+    void release(juce::Point<float> p) { pressedMods = {}; send(p, {}); }
+    void release()
+    {
+        if (pressedMods.isAnyMouseButtonDown())
+            release(lastPosition);
+    }
+
+    void click(juce::Point<float> p, bool rightButton = false)
+    {
+        move(p);
+        press(p, rightButton);
+        release(p);
+    }
+
+    void doubleClick(juce::Point<float> p)
+    {
+        move(p);
+        press(p);
+        release(p);
+        clock += 50;
+        press(p);
+        release(p);
+        clock += 1000; // the next press is a fresh click
+    }
+
+    /** Drag from a to b in a few steps, then release at b. */
+    void dragFromTo(juce::Point<float> a, juce::Point<float> b, int steps = 8)
+    {
+        move(a);
+        press(a);
+        for (int i = 1; i <= steps; ++i)
+            drag(a + (b - a) * ((float) i / (float) steps));
+        release(b);
+        clock += 1000;
+    }
+
+    /** Moves the mouse far outside the window, so everything under it gets its exit. */
+    void leave() { move({ -500.0f, -500.0f }); }
+
+    juce::ComponentPeer& peer() const
+    {
+        auto* p = component.getPeer();
+        jassert(p != nullptr);
+        return *p;
+    }
+
+private:
+    void send(juce::Point<float> p, juce::ModifierKeys mods)
+    {
+        // JUCE asks the X server where the pointer really is to decide what is under the mouse
+        // (hover states, isMouseOver), so the real pointer goes wherever no button is held; the
+        // motion events the server sends back are handled before the next event is injected.
+        const bool wasDown = lastMods.isAnyMouseButtonDown();
+        if (! wasDown)
+            warpPointerTo(p);
+
+        clock += 20;
+        lastPosition = p;
+        lastMods = mods;
+        juce::ModifierKeys::currentModifiers = mods;
+        peer().handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, p, mods,
+                                juce::MouseInputSource::defaultPressure,
+                                juce::MouseInputSource::defaultOrientation, clock);
+
+        if (wasDown && ! mods.isAnyMouseButtonDown())
+            warpPointerTo(p);
+    }
+
+    void warpPointerTo(juce::Point<float> p)
+    {
+        auto source = juce::Desktop::getInstance().getMainMouseSource();
+        source.setScreenPosition(peer().localToGlobal(p));
+        juce::Desktop::getMousePosition(); // a round trip: the server has moved the pointer
+        pumpMessages();
+    }
+
+    juce::Component& component;
+    bool ownsDesktopPlace = false;
+    juce::ModifierKeys pressedMods, lastMods;
+    juce::Point<float> lastPosition;
+    juce::int64 clock = juce::Time::currentTimeMillis();
+};
+/** What a plug-in host does: a window whose first child is the processor's editor, following
+    the editor's size. */
+class HostWindow : public juce::Component
+{
+public:
+    explicit HostWindow(juce::AudioProcessor& p) : editor(p.createEditorIfNeeded())
+    {
+        addAndMakeVisible(*editor);
+        setSize(editor->getWidth(), editor->getHeight());
+    }
+    void childBoundsChanged(juce::Component* child) override { setSize(child->getWidth(), child->getHeight()); }
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+};
+} // namespace tz5test

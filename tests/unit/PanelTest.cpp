@@ -1,0 +1,452 @@
+// The reverb's face as a user meets it: the product processor, its editor inside a host window
+// on the (virtual) screen, and a mouse.
+
+#include "framework/parameters/PopupDisplayComponent.h"
+#include "framework/ui/LevelMeter.h"
+#include "product/MainUI.h"
+#include "product/TZ5LookNFeel.h"
+#include "product/VantrelAlgorithmicReverbAudioProcessor.h"
+#include "product/VantrelAlgorithmicReverbAudioProcessorEditor.h"
+#include "tests/unit/EditorTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace
+{
+using Editor = VantrelAlgorithmicReverbAudioProcessorEditor;
+
+struct HostCounter : juce::AudioProcessorListener
+{
+    explicit HostCounter(juce::AudioProcessor& p) : processor(p) { processor.addListener(this); }
+    ~HostCounter() override { processor.removeListener(this); }
+    void audioProcessorParameterChanged(juce::AudioProcessor*, int index, float) override { changed.add(index); }
+    void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin(juce::AudioProcessor*, int) override { ++gestures; }
+
+    juce::AudioProcessor& processor;
+    juce::Array<int> changed;
+    int gestures = 0;
+};
+
+template <typename Wanted>
+Wanted* findInside(juce::Component* parent)
+{
+    if (parent == nullptr)
+        return nullptr;
+    if (auto* wanted = dynamic_cast<Wanted*>(parent))
+        return wanted;
+    for (auto* child : parent->getChildren())
+        if (auto* wanted = findInside<Wanted>(child))
+            return wanted;
+    return nullptr;
+}
+
+template <typename Predicate>
+bool pumpUntil(Predicate done, int timeoutMs = 3000)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    while (! done() && juce::Time::getMillisecondCounter() < deadline)
+    {
+        tz5test::pumpMessages(1);
+        juce::Thread::sleep(1);
+    }
+    return done();
+}
+
+class PanelOnScreen : public ::testing::Test
+{
+protected:
+    PanelOnScreen()
+    {
+        vantrel::ObloAudioProcessorEditor::getSizeFile(processor.state).deleteFile();
+        if (processor.state.presetFolder == juce::File())
+            processor.state.setPresetLocation(processor.state.getProductFolder().getChildFile("Presets"), "tz5");
+        window = std::make_unique<tz5test::HostWindow>(processor);
+        mouse = std::make_unique<tz5test::DesktopMouse>(*window);
+    }
+
+    ~PanelOnScreen() override
+    {
+        mouse.reset();
+        window.reset();
+        vantrel::ObloAudioProcessorEditor::getSizeFile(processor.state).deleteFile();
+    }
+
+    Editor& editor() { return dynamic_cast<Editor&>(*window->editor); }
+    MainUI& panel() { return editor().getPanel(); }
+    vantrel::ObloAudioParameter& parameter(const char* id) { return *processor.state.findParameter(id); }
+
+    /** Where a control's centre (or another point of it) is, in window pixels. */
+    juce::Point<float> on(juce::Component& control, juce::Point<float> relative = { 0.5f, 0.5f })
+    {
+        const auto local = juce::Point<float>(relative.x * (float) control.getWidth(),
+                                              relative.y * (float) control.getHeight());
+        return window->getLocalPoint(&control, local);
+    }
+
+    /** Lets pending parameter refreshes and messages run, as the message thread would. */
+    void settle()
+    {
+        processor.state.dispatchPendingUpdates();
+        tz5test::pumpMessages();
+    }
+
+    vantrel::PopupDisplayComponent* bubble() { return findInside<vantrel::PopupDisplayComponent>(&editor()); }
+
+    VantrelAlgorithmicReverbAudioProcessor processor;
+    std::unique_ptr<tz5test::HostWindow> window;
+    std::unique_ptr<tz5test::DesktopMouse> mouse;
+};
+} // namespace
+
+TEST_F(PanelOnScreen, OpensAtHalfSizeWithEveryControlAtItsPlace)
+{
+    EXPECT_EQ(editor().getWidth(), 797);
+    EXPECT_EQ(editor().getHeight(), 330);
+    EXPECT_DOUBLE_EQ(processor.state.getNamedValue("uiRatio")(), 0.5);
+    auto* lookAndFeel = dynamic_cast<TZ5LookNFeel*>(&editor().getLookAndFeel());
+    ASSERT_NE(lookAndFeel, nullptr) << "the editor draws with the state's look and feel";
+    EXPECT_EQ(lookAndFeel->getAccent(), juce::Colour(0xff90ee90));
+    EXPECT_EQ(&panel().presetNameButton.getLookAndFeel(), lookAndFeel);
+
+    auto& p = panel();
+    struct Row
+    {
+        juce::Component* control;
+        juce::Rectangle<int> bounds;
+    };
+    const Row table[] = {
+        { &p.bypassButton, { 1242, 593, 132, 54 } },   { &p.preDelayKnob, { 99, 331, 142, 133 } },
+        { &p.sizeKnob, { 633, 107, 142, 133 } },       { &p.bandwidthKnob, { 366, 331, 142, 133 } },
+        { &p.widthKnob, { 900, 107, 142, 133 } },      { &p.dampingKnob, { 633, 331, 142, 133 } },
+        { &p.mixKnob, { 1167, 107, 142, 133 } },       { &p.modulationKnob, { 900, 331, 142, 133 } },
+        { &p.earlySizeKnob, { 99, 107, 142, 133 } },   { &p.earlyLevelKnob, { 366, 107, 142, 133 } },
+        { &p.previousButton, { 101, 593, 54, 54 } },   { &p.nextButton, { 553, 593, 54, 54 } },
+        { &p.presetNameButton, { 164, 595, 380, 50 } }, { &p.saveButton, { 665, 593, 132, 54 } },
+        { &p.initButton, { 803, 593, 132, 54 } },      { &p.inputMeter, { 1424, 116, 19, 345 } },
+        { &p.outputMeter, { 1498, 116, 19, 345 } },
+    };
+    ASSERT_EQ(p.getNumChildComponents(), (int) std::size(table));
+    for (int i = 0; i < (int) std::size(table); ++i)
+    {
+        const auto& row = table[i];
+        EXPECT_EQ(p.getChildComponent(i), row.control) << "child order at " << i;
+        EXPECT_EQ(row.control->getBounds(), row.bounds) << i;
+        // On screen at half size, and the mouse finds it there.
+        const auto shown = window->getLocalArea(row.control, row.control->getLocalBounds());
+        EXPECT_EQ(shown, (row.bounds.toFloat() * 0.5f).getSmallestIntegerContainer()) << i;
+        EXPECT_EQ(window->getComponentAt(on(*row.control)), row.control) << i;
+    }
+}
+
+TEST_F(PanelOnScreen, KnobsShowTheirParametersAndFollowAutomationWithoutEcho)
+{
+    auto& p = panel();
+    struct Row
+    {
+        vantrel::Knob* knob;
+        const char* id;
+        const char* name;
+        int startFrame;
+    };
+    const Row rows[] = {
+        { &p.preDelayKnob, "predelay", "PreDelay", 23 },   { &p.sizeKnob, "size", "Size", 70 },
+        { &p.bandwidthKnob, "band", "Bandwidth", 103 },    { &p.widthKnob, "width", "Stereo Width", 127 },
+        { &p.dampingKnob, "damp", "Damping", 84 },         { &p.mixKnob, "mix", "Dry/Wet", 38 },
+        { &p.modulationKnob, "mod", "Modulation", 0 },     { &p.earlySizeKnob, "earlySize", "Early Size", 31 },
+        { &p.earlyLevelKnob, "earlyLevel", "Early Level", 8 },
+    };
+    for (const auto& row : rows)
+    {
+        EXPECT_EQ(row.knob->getName(), row.name);
+        EXPECT_EQ(row.knob->getFrameIndex(), row.startFrame) << row.id;
+        EXPECT_FALSE(row.knob->isDrawnWithLookAndFeel()) << row.id;
+        EXPECT_NEAR(row.knob->valueToProportionOfLength(row.knob->getValue()), parameter(row.id).getValue(), 1e-5);
+    }
+    EXPECT_EQ(p.bypassButton.getName(), "Bypass");
+    EXPECT_FALSE(p.bypassButton.getToggleState());
+
+    // Automation from another thread reaches the knobs on the message thread, and is not echoed.
+    HostCounter host(processor);
+    std::thread automation([this] {
+        parameter("mix").setValue(1.0f);
+        parameter("predelay").setValue(0.0f);
+        parameter("bypass").setValue(1.0f);
+    });
+    automation.join();
+    settle();
+    EXPECT_EQ(p.mixKnob.getFrameIndex(), 127);
+    EXPECT_EQ(p.preDelayKnob.getFrameIndex(), 0);
+    EXPECT_TRUE(p.bypassButton.getToggleState());
+    EXPECT_TRUE(host.changed.isEmpty()) << "the refresh must not come back to the host";
+}
+
+TEST_F(PanelOnScreen, BubbleShowsTheValueWhileHoveringAndFollowsDrags)
+{
+    auto& knob = panel().sizeKnob;
+    mouse->move(on(knob));
+    auto* popup = bubble();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_EQ(popup->getText(), "Size: 55.6%");
+    EXPECT_EQ(popup->getParentComponent(), &editor()) << "in a plug-in the bubble is a child of the editor";
+    const auto knobArea = editor().getLocalArea(&knob, knob.getLocalBounds());
+    const auto gap = juce::jmax(knobArea.getY() - popup->getBottom(), popup->getX() - knobArea.getRight(),
+                                knobArea.getX() - popup->getRight(), popup->getY() - knobArea.getBottom());
+    // The bubble's component reaches to the knob; JUCE draws its body 10 pixels inside it, with
+    // the arrow across that gap.
+    EXPECT_NEAR(gap, 0, 1) << "placed next to the knob";
+
+    // Up by 25 knob pixels at half scale: 12.5 screen pixels, a tenth of the range.
+    mouse->press(on(knob));
+    mouse->drag(on(knob).translated(0.0f, -12.5f));
+    EXPECT_EQ(bubble(), popup);
+    EXPECT_NEAR(parameter("size").getValue(), 0.655556f, 0.002f);
+    EXPECT_EQ(popup->getText(), "Size: " + parameter("size").getText(0.0f, 0));
+    EXPECT_EQ(popup->getText(), "Size: 65.6%");
+    mouse->release(on(knob).translated(0.0f, -12.5f));
+
+    mouse->move(on(panel().mixKnob));
+    ASSERT_NE(bubble(), nullptr);
+    EXPECT_EQ(bubble()->getText(), "Dry/Wet: 70/30");
+    mouse->leave();
+    EXPECT_EQ(bubble(), nullptr) << "the bubble goes with the mouse";
+}
+
+TEST_F(PanelOnScreen, KnobDragsReachTheHostWithGesturesDoubleClickResetsAndRightClickDoesNothing)
+{
+    auto& knob = panel().mixKnob;
+    HostCounter host(processor);
+    mouse->dragFromTo(on(knob), on(knob).translated(0.0f, -200.0f));
+    EXPECT_FLOAT_EQ(parameter("mix").getValue(), 1.0f);
+    EXPECT_EQ(host.gestures, 1);
+    EXPECT_FALSE(host.changed.isEmpty());
+
+    host.changed.clear();
+    mouse->press(on(knob), true);
+    mouse->drag(on(knob).translated(0.0f, 100.0f));
+    mouse->release(on(knob).translated(0.0f, 100.0f));
+    settle();
+    EXPECT_FLOAT_EQ(parameter("mix").getValue(), 1.0f) << "right button does not drag";
+    EXPECT_TRUE(host.changed.isEmpty());
+    EXPECT_EQ(juce::Component::getCurrentlyModalComponent(), nullptr) << "no menu";
+
+    mouse->doubleClick(on(knob));
+    settle();
+    EXPECT_FLOAT_EQ(parameter("mix").getValue(), 0.3f);
+    EXPECT_EQ(knob.getFrameIndex(), 38);
+    EXPECT_TRUE(host.changed.contains(parameter("mix").getParameterIndex()));
+}
+
+TEST_F(PanelOnScreen, InitReturnsAllTenParametersToTheirDefaultsAndTellsTheHost)
+{
+    for (auto* p : processor.state.parameters)
+        p->setValue(p->getDefaultValue() > 0.5f ? 0.05f : 0.95f);
+    settle();
+    processor.state.presetName = "Cathedral";
+    panel().presetNameButton.setButtonText("Cathedral");
+
+    HostCounter host(processor);
+    mouse->click(on(panel().initButton));
+    settle();
+
+    ASSERT_EQ(processor.state.parameters.size(), 10);
+    for (auto* p : processor.state.parameters)
+    {
+        EXPECT_EQ(p->getValue(), p->getDefaultValue()) << p->parameterID;
+        EXPECT_TRUE(host.changed.contains(p->getParameterIndex())) << p->parameterID;
+    }
+    EXPECT_EQ(host.changed.size(), 10);
+    EXPECT_EQ(host.gestures, 0) << "a reset announces no gesture";
+    EXPECT_FALSE(panel().bypassButton.getToggleState());
+    EXPECT_EQ(panel().mixKnob.getFrameIndex(), 38);
+    EXPECT_EQ(panel().presetNameButton.getButtonText(), "Cathedral");
+}
+
+TEST_F(PanelOnScreen, PresetBarButtonsAreMomentaryAndBypassToggles)
+{
+    auto& p = panel();
+    for (auto* button : { &p.previousButton, &p.nextButton, &p.initButton })
+    {
+        mouse->click(on(*button));
+        settle();
+        EXPECT_FALSE(button->getToggleState()) << button->getName();
+        mouse->doubleClick(on(*button));
+        EXPECT_FALSE(button->getToggleState()) << button->getName();
+    }
+
+    mouse->click(on(p.bypassButton));
+    settle();
+    EXPECT_TRUE(p.bypassButton.getToggleState());
+    EXPECT_EQ(parameter("bypass").getValue(), 1.0f);
+    mouse->click(on(p.bypassButton));
+    settle();
+    EXPECT_FALSE(p.bypassButton.getToggleState());
+    EXPECT_EQ(parameter("bypass").getValue(), 0.0f);
+}
+
+TEST_F(PanelOnScreen, PreviousAndNextShowTheLoadedPresetAndStopAtTheEnds)
+{
+    auto& state = processor.state;
+    for (auto [name, size] : { std::pair { "Alpha", 0.2f }, { "Beta", 0.9f } })
+    {
+        parameter("size").setValue(size);
+        ASSERT_TRUE(state.savePresetToFile(state.presetFolder.getChildFile(juce::String(name) + ".tz5")));
+    }
+    state.currentPresetFile = juce::File();
+    panel().presetNameButton.setButtonText("Init");
+
+    auto& p = panel();
+    mouse->click(on(p.previousButton)); // no current file: the first preset
+    settle();
+    const auto first = state.presetFiles[0].getFileNameWithoutExtension();
+    EXPECT_EQ(p.presetNameButton.getButtonText(), first);
+
+    mouse->click(on(p.previousButton)); // already at the first: nothing changes
+    EXPECT_EQ(p.presetNameButton.getButtonText(), first);
+
+    mouse->click(on(p.nextButton));
+    settle();
+    const auto second = state.presetFiles[1].getFileNameWithoutExtension();
+    EXPECT_EQ(p.presetNameButton.getButtonText(), second);
+    EXPECT_FLOAT_EQ(parameter("size").getValue(), second == "Alpha" ? 0.2f : 0.9f);
+    EXPECT_EQ(p.sizeKnob.getFrameIndex(), (int) (parameter("size").getValue() * 127));
+
+    p.presetNameButton.setButtonText("something else");
+    mouse->click(on(p.nextButton)); // the last: nothing loads, the text stays
+    EXPECT_EQ(p.presetNameButton.getButtonText(), "something else");
+}
+
+TEST_F(PanelOnScreen, PresetMenuChoiceIsShownAndTheButtonReturnsToNormal)
+{
+    auto& state = processor.state;
+    parameter("size").setValue(0.2f);
+    ASSERT_TRUE(state.savePresetToFile(state.presetFolder.getChildFile("Plate.tz5")));
+    state.presetName = "Init";
+    panel().presetNameButton.setButtonText("Init");
+
+    auto& nameButton = panel().presetNameButton;
+    mouse->click(on(nameButton));
+    ASSERT_TRUE(pumpUntil([] { return juce::Component::getCurrentlyModalComponent() != nullptr; }));
+    auto* menu = juce::Component::getCurrentlyModalComponent();
+    menu->keyPressed(juce::KeyPress(juce::KeyPress::downKey));
+    menu->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+    ASSERT_TRUE(pumpUntil([&] { return nameButton.getButtonText() == "Plate"; }));
+    EXPECT_EQ(nameButton.getState(), juce::Button::buttonNormal);
+    EXPECT_FALSE(nameButton.getToggleState());
+}
+
+TEST_F(PanelOnScreen, SaveShowsTheNewNameAndCancelKeepsTheOld)
+{
+    if (juce::FileChooser::isPlatformDialogAvailable())
+        GTEST_SKIP() << "a native dialog would open outside this process";
+    auto& nameButton = panel().presetNameButton;
+    auto modal = [] { return juce::Component::getCurrentlyModalComponent(); };
+
+    mouse->click(on(panel().saveButton));
+    EXPECT_FALSE(panel().saveButton.getToggleState());
+    ASSERT_TRUE(pumpUntil([&] { return findInside<juce::FileBrowserComponent>(modal()) != nullptr; }));
+    modal()->exitModalState(0);
+    ASSERT_TRUE(pumpUntil([&] { return modal() == nullptr; }));
+    tz5test::pumpMessages();
+    EXPECT_EQ(nameButton.getButtonText(), "Init");
+
+    mouse->click(on(panel().saveButton));
+    ASSERT_TRUE(pumpUntil([&] { return findInside<juce::FileBrowserComponent>(modal()) != nullptr; }));
+    findInside<juce::FileBrowserComponent>(modal())->setFileName("Bright Room");
+    modal()->exitModalState(1);
+    ASSERT_TRUE(pumpUntil([&] { return nameButton.getButtonText() == "Bright Room"; }));
+    EXPECT_TRUE(processor.state.presetFolder.getChildFile("Bright Room.tz5").existsAsFile());
+}
+
+TEST_F(PanelOnScreen, MetersShowLevelsInDecibelsClampedToTheirRange)
+{
+    EXPECT_DOUBLE_EQ(Editor::toDecibels(0.0f), -96.0);
+    EXPECT_DOUBLE_EQ(Editor::toDecibels(1.0f), 0.0);
+    EXPECT_NEAR(Editor::toDecibels(2.0f), 6.0206, 1e-4);
+    EXPECT_NEAR(Editor::toDecibels(0.001f), -60.0, 1e-4);
+
+    EXPECT_EQ(panel().inputMeter.getFrameIndex(), 0) << "silent before the first levels";
+    EXPECT_EQ(panel().outputMeter.getFrameIndex(), 0);
+
+    struct Case
+    {
+        float input, output;
+        int inputFrame, outputFrame;
+    };
+    const Case cases[] = {
+        { 0.0f, 1.0f, 0, 115 },       // silence is the empty frame; 0 dB is 60/66 of the way
+        { 2.0f, 1.0e-4f, 127, 0 },    // +6.02 dB is full; -80 dB is empty
+        { 0.5f, 0.001f, 103, 0 },     // -6.02 dB; exactly -60 dB
+    };
+    for (const auto& c : cases)
+    {
+        editor().levelsChanged(c.input, c.output);
+        EXPECT_EQ(panel().inputMeter.getFrameIndex(), c.inputFrame) << c.input;
+        EXPECT_EQ(panel().outputMeter.getFrameIndex(), c.outputFrame) << c.output;
+    }
+    EXPECT_EQ(bubble(), nullptr);
+    mouse->move(on(panel().inputMeter));
+    EXPECT_EQ(bubble(), nullptr) << "meters show no bubble";
+}
+
+TEST_F(PanelOnScreen, MetersFollowAudioThroughTheProcessor)
+{
+    processor.prepareToPlay(44100.0, 512);
+    juce::AudioBuffer<float> block(2, 512);
+    juce::MidiBuffer midi;
+    parameter("bypass").setValue(1.0f); // with bypass both meters see the same signal
+    for (int i = 0; i < 40; ++i)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            for (int n = 0; n < 512; ++n)
+                block.setSample(ch, n, 0.5f * std::sin(0.05f * (float) n));
+        processor.processBlock(block, midi);
+        tz5test::pumpFor(15);
+    }
+    tz5test::pumpFor(200);
+    EXPECT_GT(panel().inputMeter.getFrameIndex(), 90);
+    EXPECT_EQ(panel().inputMeter.getFrameIndex(), panel().outputMeter.getFrameIndex());
+}
+
+TEST(EditorLifetime, OpeningAndClosingWhileAnotherThreadAutomatesLeavesNoBoundControls)
+{
+    VantrelAlgorithmicReverbAudioProcessor processor;
+    std::atomic<bool> running { true };
+    std::thread automation([&] {
+        juce::Random random(7);
+        while (running.load())
+            for (auto* p : processor.state.parameters)
+                p->setValue(random.nextFloat());
+    });
+
+    for (int i = 0; i < 100; ++i)
+    {
+        {
+            tz5test::HostWindow window(processor);
+            auto& panel = dynamic_cast<Editor&>(*window.editor).getPanel();
+            processor.state.dispatchPendingUpdates();
+            if (i % 10 == 0)
+            {
+                tz5test::DesktopMouse mouse(window);
+                mouse.move(window.getLocalPoint(&panel.sizeKnob, juce::Point<float>(70.0f, 60.0f)));
+                EXPECT_NE(findInside<vantrel::PopupDisplayComponent>(window.editor.get()), nullptr);
+            }
+            dynamic_cast<Editor&>(*window.editor).levelsChanged(0.5f, 0.25f);
+        }
+        // The editor is gone: refreshes must find no control to move.
+        processor.state.dispatchPendingUpdates();
+        tz5test::pumpMessages(1);
+    }
+    running = false;
+    automation.join();
+    processor.state.dispatchPendingUpdates();
+    tz5test::pumpFor(60);
+
+    // With a control left bound, the refresh above would have written into freed memory (the
+    // sanitizer build reports it); the meter has let go of the editor as well.
+    EXPECT_TRUE(processor.meter->listeners.isEmpty());
+}
