@@ -1,0 +1,388 @@
+#include "framework/parameters/ObloAudioParameter.h"
+
+namespace vantrel
+{
+
+ObloAudioParameter::ObloAudioParameter(const juce::String& id, const juce::String& displayName,
+                                       float defaultReal, float start, float end, float interval,
+                                       float skew)
+    : juce::AudioProcessorParameterWithID(juce::ParameterID { id }, displayName), parameterID(id)
+{
+    setRange(start, end, interval, skew);
+    setDefaultValue(range.convertTo0to1(defaultReal));
+    value.addListener(this);
+    valueCallbacks.ensureStorageAllocated(32);
+}
+
+ObloAudioParameter::~ObloAudioParameter()
+{
+    popup.reset();
+    value.removeListener(this);
+}
+
+//==============================================================================
+float ObloAudioParameter::getValue() const
+{
+    return normalisedValue.load(std::memory_order_relaxed);
+}
+
+void ObloAudioParameter::setValue(float newValue)
+{
+    if (locked.load(std::memory_order_relaxed))
+        return;
+    if (normalisedValue.load(std::memory_order_relaxed) == newValue)
+        return;
+
+    updatingControls.store(true, std::memory_order_relaxed);
+    normalisedValue.store(newValue, std::memory_order_relaxed);
+    callValueCallbacks();
+
+    if (syncControls.load(std::memory_order_relaxed))
+        markRefreshPending();
+}
+
+void ObloAudioParameter::callValueCallbacks()
+{
+    // Called in place: copying a std::function may allocate, and this runs on the audio thread.
+    const auto real = getRealValue();
+    for (int i = 0; i < valueCallbacks.size(); ++i)
+        valueCallbacks.getReference(i)(real);
+}
+
+void ObloAudioParameter::markRefreshPending() noexcept
+{
+    refreshPending.store(true, std::memory_order_release);
+}
+
+float ObloAudioParameter::getDefaultValue() const
+{
+    return defaultValue.load(std::memory_order_relaxed);
+}
+
+juce::String ObloAudioParameter::getName(int) const { return name; }
+juce::String ObloAudioParameter::getLabel() const { return {}; }
+int ObloAudioParameter::getNumSteps() const { return juce::AudioProcessor::getDefaultNumParameterSteps(); }
+bool ObloAudioParameter::isDiscrete() const { return false; }
+bool ObloAudioParameter::isBoolean() const { return false; }
+bool ObloAudioParameter::isOrientationInverted() const { return false; }
+bool ObloAudioParameter::isAutomatable() const { return true; }
+bool ObloAudioParameter::isMetaParameter() const { return false; }
+
+juce::AudioProcessorParameter::Category ObloAudioParameter::getCategory() const
+{
+    return genericParameter;
+}
+
+juce::String ObloAudioParameter::getText(float, int) const
+{
+    // Hosts ask for texts from their own threads; the bound controls belong to the message
+    // thread and may be deleted there at any time, so only that thread looks at them.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        if (slider != nullptr && ! slider->isEnabled())
+            return "Disabled";
+        if (comboBox != nullptr)
+            return comboBox->getText();
+    }
+
+    if (isChoice)
+    {
+        const auto index = getIndex();
+        return juce::isPositiveAndBelow(index, choices.size()) ? choices[index] : juce::String();
+    }
+
+    return juce::String(range.convertFrom0to1(getValue()), 2);
+}
+
+float ObloAudioParameter::getValueForText(const juce::String& text) const
+{
+    return (float) text.getDoubleValue();
+}
+
+//==============================================================================
+float ObloAudioParameter::getRealValue() const
+{
+    return range.convertFrom0to1(getValue());
+}
+
+int ObloAudioParameter::getIndex() const
+{
+    return juce::roundToInt(range.convertFrom0to1(getValue()));
+}
+
+int ObloAudioParameter::comboIdForValue() const
+{
+    return getIndex() + (comboIdsFromOne ? 1 : 0);
+}
+
+juce::String ObloAudioParameter::getPopupText() const
+{
+    if (comboBox != nullptr)
+        return name + ": " + comboBox->getText();
+    return name + ": " + getText(getValue(), 0);
+}
+
+void ObloAudioParameter::setDefaultValue(float normalised)
+{
+    defaultValue.store(normalised, std::memory_order_relaxed);
+    normalisedValue.store(normalised, std::memory_order_relaxed);
+    value = (double) normalised;
+}
+
+void ObloAudioParameter::setRange(float start, float end, float interval, float skew)
+{
+    range = juce::NormalisableRange<float>(start, end, interval, skew, false);
+
+    if (slider != nullptr)
+    {
+        slider->setRange(start, end, interval);
+        slider->setValue(range.convertFrom0to1(getValue()), juce::dontSendNotification);
+        callValueCallbacks();
+    }
+}
+
+//==============================================================================
+void ObloAudioParameter::addListener(Listener* listener)
+{
+    listeners.addIfNotAlreadyThere(listener);
+    listener->parameterChanged(this);
+}
+
+void ObloAudioParameter::removeListener(Listener* listener)
+{
+    listeners.removeAllInstancesOf(listener);
+}
+
+void ObloAudioParameter::addValueCallback(std::function<void(float)> callback)
+{
+    valueCallbacks.add(std::move(callback));
+}
+
+bool ObloAudioParameter::dispatchPendingUpdate()
+{
+    if (! refreshPending.exchange(false, std::memory_order_acq_rel))
+        return false;
+
+    updatingControls.store(true);
+
+    // Last to first, re-checking the index so a listener may remove itself in its callback.
+    for (int i = listeners.size(); --i >= 0;)
+    {
+        i = juce::jmin(i, listeners.size() - 1);
+        if (i < 0)
+            break;
+        listeners.getUnchecked(i)->parameterChanged(this);
+    }
+
+    refreshBoundControls();
+    value = (double) getValue();
+    updatingControls.store(false);
+    return true;
+}
+
+void ObloAudioParameter::refreshBoundControls()
+{
+    const auto real = range.convertFrom0to1(getValue());
+
+    if (slider != nullptr)
+        slider->setValue(real, juce::dontSendNotification);
+    else if (button != nullptr)
+        button->setToggleState(real != 0.0f, juce::sendNotification);
+    else if (comboBox != nullptr)
+        comboBox->setSelectedId(comboIdForValue(), juce::dontSendNotification);
+
+    if (secondComboBox != nullptr)
+    {
+        // The button's own handler may have cleared the flag; the second box's synchronous
+        // notification must still find it set so nothing is written back.
+        updatingControls.store(true);
+        secondComboBox->setSelectedId(comboIdForValue(), juce::sendNotificationSync);
+    }
+}
+
+//==============================================================================
+void ObloAudioParameter::attachSlider(juce::Slider* s)
+{
+    if (slider != nullptr && slider != s)
+    {
+        slider->removeListener(this);
+        slider->removeMouseListener(this);
+        popup.reset();
+    }
+
+    showValuePopup = true;
+    syncControls = true;
+    slider = s;
+    s->addListener(this);
+    s->setName(name);
+    s->setComponentID(name);
+    s->addMouseListener(this, false);
+    s->setNormalisableRange({ range.start, range.end, range.interval, range.skew, false });
+    s->setValue(range.convertFrom0to1(getValue()), juce::dontSendNotification);
+}
+
+void ObloAudioParameter::attachButton(juce::Button* b)
+{
+    if (button != nullptr && button != b)
+    {
+        button->removeListener(this);
+        button->removeMouseListener(this);
+    }
+
+    syncControls = true;
+    button = b;
+    b->setName(name);
+    b->addMouseListener(this, false);
+    b->setToggleState(getValue() != 0.0f, juce::sendNotification);
+    b->addListener(this);
+}
+
+void ObloAudioParameter::attachComboBox(juce::ComboBox* box, bool sync)
+{
+    comboBox = box;
+    syncControls = sync;
+    box->setName(name);
+    if (sync)
+    {
+        box->addMouseListener(this, false);
+        box->setSelectedId(comboIdForValue(), juce::sendNotificationSync);
+    }
+    box->addListener(this);
+}
+
+void ObloAudioParameter::attachSecondComboBox(juce::ComboBox* box)
+{
+    secondComboBox = box;
+    box->setName(name);
+    box->addMouseListener(this, false);
+    box->setSelectedId(comboIdForValue(), juce::sendNotificationSync);
+    box->addListener(this);
+}
+
+void ObloAudioParameter::detachControls()
+{
+    popup.reset(); // it points at the slider
+
+    if (slider != nullptr)
+    {
+        slider->removeListener(this);
+        slider->removeMouseListener(this);
+        slider = nullptr;
+    }
+    if (button != nullptr)
+    {
+        button->removeListener(this);
+        button->removeMouseListener(this);
+        button = nullptr;
+    }
+    for (auto* box : { comboBox, secondComboBox })
+    {
+        if (box != nullptr)
+        {
+            box->removeListener(this);
+            box->removeMouseListener(this);
+        }
+    }
+    comboBox = nullptr;
+    secondComboBox = nullptr;
+}
+
+//==============================================================================
+void ObloAudioParameter::sliderValueChanged(juce::Slider* s)
+{
+    if (! updatingControls.load())
+    {
+        const auto x = range.convertTo0to1((float) s->getValue());
+        setValue(x);
+        sendValueChangedMessageToListeners(x);
+        if (popup != nullptr)
+            popup->updatePosition(getPopupText());
+    }
+    updatingControls.store(false);
+    markRefreshPending();
+}
+
+// Gestures are never suppressed by a pending refresh: a drag only comes from the user, and a
+// skipped begin would leave the host with an unbalanced end.
+void ObloAudioParameter::sliderDragStarted(juce::Slider*)
+{
+    beginChangeGesture();
+    updatingControls.store(false);
+}
+
+void ObloAudioParameter::sliderDragEnded(juce::Slider*)
+{
+    endChangeGesture();
+    updatingControls.store(false);
+}
+
+void ObloAudioParameter::buttonClicked(juce::Button* b)
+{
+    if (! updatingControls.load())
+    {
+        const auto x = range.convertTo0to1(b->getToggleState() ? 1.0f : 0.0f);
+        setValue(x);
+        sendValueChangedMessageToListeners(x);
+    }
+    updatingControls.store(false);
+}
+
+void ObloAudioParameter::comboBoxChanged(juce::ComboBox* box)
+{
+    if (! updatingControls.load())
+    {
+        beginChangeGesture();
+        const auto id = box->getSelectedId() - (comboIdsFromOne ? 1 : 0);
+        const auto x = range.convertTo0to1((float) id);
+        setValue(x);
+        sendValueChangedMessageToListeners(x);
+        endChangeGesture();
+    }
+    updatingControls.store(false);
+}
+
+//==============================================================================
+void ObloAudioParameter::mouseEnter(const juce::MouseEvent& event)
+{
+    if (showValuePopup && slider != nullptr && event.eventComponent == slider && slider->isEnabled())
+        showPopupFor(*slider);
+}
+
+void ObloAudioParameter::mouseExit(const juce::MouseEvent&)
+{
+    if (slider != nullptr)
+        popup.reset();
+}
+
+void ObloAudioParameter::mouseDown(const juce::MouseEvent& event)
+{
+    if (event.mods.isRightButtonDown())
+        return;
+    if (event.getNumberOfClicks() == 2 && slider != nullptr)
+        slider->setValue(range.convertFrom0to1(getDefaultValue()), juce::sendNotificationAsync);
+}
+
+void ObloAudioParameter::showPopupFor(juce::Slider& target)
+{
+    popup.reset();
+    popup = std::make_unique<PopupDisplayComponent>(&target);
+
+    if (juce::PluginHostType::getPluginLoadedAs() == juce::AudioProcessor::wrapperType_Standalone)
+    {
+        popup->addToDesktop(juce::ComponentPeer::windowIsTemporary);
+    }
+    else
+    {
+        // In a plug-in the top-level component is the host's window; its first child is the
+        // editor, where the bubble goes as the topmost child.
+        auto* top = target.getTopLevelComponent();
+        auto* owner = top->getNumChildComponents() > 0 ? top->getChildComponent(0) : top;
+        owner->addChildComponent(*popup);
+        popup->toFront(false);
+    }
+
+    popup->updatePosition(getPopupText());
+    popup->setVisible(true);
+}
+
+} // namespace vantrel

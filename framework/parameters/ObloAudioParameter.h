@@ -1,0 +1,188 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+#include "framework/parameters/PopupDisplayComponent.h"
+
+namespace vantrel
+{
+
+/**
+    The framework's host parameter: a normalised value (0..1) with a real-value range, value
+    callbacks that feed the engine, listeners and bound controls that follow the value on the
+    message thread, and a value popup next to a bound slider.
+
+    Threads: setValue() may run on any thread, the host's audio thread included; it stores the
+    value in an atomic, calls the value callbacks in place and raises an atomic "refresh pending"
+    flag. Nothing else happens there. Listeners, bound controls and the juce::Value mirror are
+    only touched on the message thread, by dispatchPendingUpdate() (which the plugin state's
+    timer calls), so several changes between two dispatches give one refresh.
+*/
+class ObloAudioParameter : public juce::AudioProcessorParameterWithID,
+                           public juce::Slider::Listener,
+                           public juce::Button::Listener,
+                           public juce::ComboBox::Listener,
+                           public juce::MouseListener,
+                           public juce::Value::Listener
+{
+public:
+    /** Told about value changes on the message thread. */
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+        /** Message thread; once per dispatched refresh and once when added. */
+        virtual void parameterChanged(ObloAudioParameter* parameter) = 0;
+        virtual void contextMenuItemChosen(ObloAudioParameter*, int /*itemId*/) {}
+    };
+
+    /** Real-value range (start, end, interval, skew); the default is given in real units. */
+    ObloAudioParameter(const juce::String& parameterID, const juce::String& name, float defaultReal,
+                       float start, float end, float interval, float skew);
+    ~ObloAudioParameter() override;
+
+    //==============================================================================
+    /** Normalised value, 0..1 (not clamped). Any thread, lock-free. */
+    float getValue() const override;
+
+    /** Any thread, lock-free, never allocates: ignored while locked or when equal to the current
+        value; otherwise stores it, calls every value callback with getRealValue() on the
+        calling thread and marks the parameter for a refresh on the message thread. */
+    void setValue(float newValue) override;
+
+    float getDefaultValue() const override;
+    juce::String getName(int maximumStringLength) const override;
+    juce::String getLabel() const override;
+    int getNumSteps() const override;
+    bool isDiscrete() const override;
+    bool isBoolean() const override;
+
+    /** Text of the current value; both arguments are ignored. The kinds replace it. */
+    juce::String getText(float normalisedValue, int maximumStringLength) const override;
+
+    /** The text's leading number, taken as a normalised value without unit conversion. */
+    float getValueForText(const juce::String& text) const override;
+
+    bool isOrientationInverted() const override;
+    bool isAutomatable() const override;
+    bool isMetaParameter() const override;
+    Category getCategory() const override;
+
+    //==============================================================================
+    /** Value in the parameter's own units (ms, Hz, fraction). Any thread. */
+    virtual float getRealValue() const;
+
+    /** Binds a combo box; with sync it follows the value and shows its text. Message thread. */
+    virtual void attachComboBox(juce::ComboBox* box, bool sync);
+    /** Binds a second combo box that shows the same item. Message thread. */
+    virtual void attachSecondComboBox(juce::ComboBox* box);
+
+    /** Binds a slider: it takes the range, skew and current value; user moves reach the host
+        with gestures; hovering shows the value popup. Message thread. */
+    void attachSlider(juce::Slider* slider);
+    /** Binds a toggle button: on when the value is not 0; clicks reach the host. Message thread. */
+    void attachButton(juce::Button* button);
+    /** Unbinds every control; call before a bound control is deleted. Message thread. */
+    void detachControls();
+
+    /** Replaces the real-value range; with a bound slider the slider follows and every value
+        callback is called. Construction or message thread. */
+    void setRange(float start, float end, float interval, float skew);
+    const juce::NormalisableRange<float>& getRange() const noexcept { return range; }
+
+    /** Sets the default and the value to it (normalised), without callbacks or refresh.
+        For constructors only. */
+    void setDefaultValue(float normalised);
+
+    /** The real value rounded to the nearest integer. */
+    int getIndex() const;
+
+    /** "<name>: <value text>", or the combo box's text in place of the value text. */
+    juce::String getPopupText() const;
+
+    /** Appends unless present, then calls its parameterChanged at once. Message thread. */
+    void addListener(Listener* listener);
+    void removeListener(Listener* listener);
+
+    /** Appends a value callback. Call before the parameter is shared with other threads (the
+        list is read without a lock by setValue). */
+    void addValueCallback(std::function<void(float)> callback);
+
+    /** Runs the pending refresh, if any: listeners last to first, then the bound controls and the
+        juce::Value mirror. Message thread. Returns whether a refresh was pending. */
+    bool dispatchPendingUpdate();
+
+    /** The value popup while the mouse is over the bound slider, else null. Message thread. */
+    const PopupDisplayComponent* getPopup() const noexcept { return popup.get(); }
+
+    /** True while a refresh waits for the message thread. Any thread. */
+    bool isRefreshPending() const noexcept { return refreshPending.load(std::memory_order_acquire); }
+
+    //==============================================================================
+    /** Control handlers (message thread). */
+    void sliderValueChanged(juce::Slider* slider) override;
+    void sliderDragStarted(juce::Slider* slider) override;
+    void sliderDragEnded(juce::Slider* slider) override;
+    void buttonClicked(juce::Button* button) override;
+    void buttonStateChanged(juce::Button*) override {}
+    void comboBoxChanged(juce::ComboBox* box) override;
+    void mouseEnter(const juce::MouseEvent& event) override;
+    void mouseExit(const juce::MouseEvent& event) override;
+    void mouseDown(const juce::MouseEvent& event) override;
+    void valueChanged(juce::Value&) override {}
+
+    //==============================================================================
+    const juce::String parameterID;
+
+    bool showValuePopup = true;
+    juce::StringArray choices;
+    bool isChoice = false;
+    bool comboIdsFromOne = false;
+
+    /** While set, setValue does nothing. Any thread. */
+    std::atomic<bool> locked { false };
+    /** Set while the parameter moves its own controls or a refresh is pending; control callbacks
+        skip their work while it is set, so a refresh never echoes back to the host.
+        Written by setValue (any thread) and the control handlers (message thread). */
+    std::atomic<bool> updatingControls { false };
+    /** Value changes schedule the refresh of controls and listeners. */
+    std::atomic<bool> syncControls { true };
+
+protected:
+    juce::Slider* getBoundSlider() const noexcept { return slider; }
+    juce::ComboBox* getBoundComboBox() const noexcept { return comboBox; }
+
+private:
+    int comboIdForValue() const;
+    void refreshBoundControls();
+    void showPopupFor(juce::Slider& target);
+    void callValueCallbacks();
+    void markRefreshPending() noexcept;
+
+    juce::Slider* slider = nullptr;
+    juce::Button* button = nullptr;
+    juce::ComboBox* comboBox = nullptr;
+    juce::ComboBox* secondComboBox = nullptr;
+    std::unique_ptr<PopupDisplayComponent> popup;
+
+    std::atomic<float> defaultValue { 0.0f };
+    /** The authoritative normalised value: written by setValue on any thread, read anywhere. */
+    std::atomic<float> normalisedValue { 0.0f };
+    /** Raised by setValue (any thread), taken by dispatchPendingUpdate (message thread). */
+    std::atomic<bool> refreshPending { false };
+
+    /** Mirror of the value for JUCE value bindings. Message thread only. */
+    juce::Value value;
+    juce::NormalisableRange<float> range;
+    juce::Array<Listener*> listeners;
+    juce::Array<std::function<void(float)>> valueCallbacks;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ObloAudioParameter)
+};
+
+} // namespace vantrel

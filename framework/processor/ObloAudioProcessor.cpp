@@ -1,0 +1,76 @@
+#include "framework/processor/ObloAudioProcessor.h"
+
+#include <climits>
+#include <cstdlib>
+
+namespace vantrel
+{
+
+namespace
+{
+/** The text's leading decimal integer as atoi reads it (0 when it starts with no digits), but
+    defined for texts whose number does not fit an int: a chunk may carry anything. */
+int leadingInteger(const juce::String& text)
+{
+    const auto value = std::strtoll(text.toRawUTF8(), nullptr, 10);
+    return (int) juce::jlimit((long long) INT_MIN, (long long) INT_MAX, value);
+}
+} // namespace
+
+ObloAudioProcessor::ObloAudioProcessor()
+    : juce::AudioProcessor(BusesProperties()
+                               .withInput("Input", juce::AudioChannelSet::stereo(), true)
+                               .withOutput("Output", juce::AudioChannelSet::stereo(), true)),
+      state(*this)
+{
+    editorWidth = 0;
+    editorHeight = 0;
+    state.addListener(this);
+}
+
+ObloAudioProcessor::~ObloAudioProcessor()
+{
+    state.removeListener(this);
+}
+
+const juce::String ObloAudioProcessor::getName() const
+{
+#ifdef JucePlugin_Name
+    return JucePlugin_Name;
+#else
+    return "Vantrel TZ5 Reverb";
+#endif
+}
+
+const juce::String ObloAudioProcessor::getProgramName(int)
+{
+    return state.presetName;
+}
+
+void ObloAudioProcessor::getStateInformation(juce::MemoryBlock& destData)
+{
+    const auto width = editorWidth.load();
+    const auto height = editorHeight.load();
+    if (width > 0)
+    {
+        state.setStringProperty("UIWidth", juce::String(width));
+        state.setStringProperty("UIHeight", juce::String(height));
+    }
+
+    if (auto xml = state.createStateXml())
+        copyXmlToBinary(*xml, destData);
+}
+
+void ObloAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
+{
+    state.loadFromBinary(data, sizeInBytes);
+    editorWidth = leadingInteger(state.getStringProperty("UIWidth"));
+    editorHeight = leadingInteger(state.getStringProperty("UIHeight"));
+}
+
+float ObloAudioProcessor::convertLegacyParameterValue(const juce::String&, float value)
+{
+    return value;
+}
+
+} // namespace vantrel

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+
+#include "framework/state/PluginState.h"
+
+namespace vantrel
+{
+
+/**
+    The framework's base for the maker's processors: stereo "Input"/"Output" buses, one plugin
+    state holding parameters, presets, settings, look and feel and meters, a single fixed
+    program named after the current preset, the editor's size in the host chunk, and a hook that
+    translates parameter values of old trees. Products add parameters through `state`, never
+    through addParameter directly.
+*/
+class ObloAudioProcessor : public juce::AudioProcessor, public PluginState::Listener
+{
+public:
+    ObloAudioProcessor();
+    ~ObloAudioProcessor() override;
+
+    const juce::String getName() const override;
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    bool hasEditor() const override { return true; }
+
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram(int) override {}
+    /** The current preset's name, whatever the index ("Init" until something is loaded). */
+    const juce::String getProgramName(int index) override;
+    void changeProgramName(int, const juce::String&) override {}
+
+    /** Stores the editor size (when known) as "UIWidth"/"UIHeight" and writes the state tree
+        in JUCE's binary XML wrapper. */
+    void getStateInformation(juce::MemoryBlock& destData) override;
+    /** Loads a host chunk under the callback lock, then reads the editor size back. */
+    void setStateInformation(const void* data, int sizeInBytes) override;
+
+    const juce::String getInputChannelName(int index) const override { return juce::String(index + 1); }
+    const juce::String getOutputChannelName(int index) const override { return juce::String(index + 1); }
+    bool isInputChannelStereoPair(int) const override { return true; }
+    bool isOutputChannelStereoPair(int) const override { return true; }
+
+    /** Translates a parameter value read from a tree whose PresetVersion is 0. The loading
+        thread; the base returns the value unchanged. */
+    virtual float convertLegacyParameterValue(const juce::String& parameterID, float value);
+
+    void stateAboutToLoad() override {}
+    void stateLoaded() override {}
+
+    PluginState state;
+    /** Editor size in pixels as last set by the editor (message thread), 0 when unknown; read
+        and restored on the host's state threads. */
+    std::atomic<int> editorWidth { 0 };
+    std::atomic<int> editorHeight { 0 };
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ObloAudioProcessor)
+};
+
+} // namespace vantrel

@@ -1,0 +1,281 @@
+#include "framework/state/PluginState.h"
+
+#include "framework/processor/ObloAudioProcessor.h"
+
+#include <cmath>
+#include <limits>
+
+namespace vantrel
+{
+
+namespace
+{
+constexpr int refreshPeriodMs = 20;
+constexpr int tempoPeriodMs = 250;
+const juce::Identifier rootTag { "PluginState" };
+const juce::Identifier presetAttribute { "preset" };
+const juce::Identifier bankAttribute { "bank" };
+const juce::Identifier versionAttribute { "PresetVersion" };
+} // namespace
+
+PluginState::StringProperty::StringProperty(const juce::String& propertyName,
+                                            const juce::String& initialValue)
+    : name(propertyName), value(initialValue), defaultValue(initialValue), id(propertyName)
+{
+}
+
+//==============================================================================
+PluginState::PluginState(ObloAudioProcessor& owner)
+    : lookAndFeel(std::make_unique<juce::LookAndFeel_V4>()),
+      makerFolder(juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory)
+                      .getChildFile("Vantrel Audio")),
+      processor(owner),
+      productFolder(makerFolder),
+      fallbackParameter(std::make_unique<ObloAudioParameter>("dummy", "dum", 0.0f, 0.0f, 1.0f, 0.0f, 1.0f))
+{
+    parameters.ensureStorageAllocated(300);
+    presetFiles.ensureStorageAllocated(500);
+    namedValues.set("uiRatio", [] { return 1.0; });
+    tempo.startTimer(tempoPeriodMs);
+    refreshTimer.startTimer(refreshPeriodMs);
+}
+
+PluginState::~PluginState()
+{
+    refreshTimer.stopTimer();
+    tempo.stopTimer();
+    // The parameters outlive the state (the processor's base owns them).
+    for (auto* p : parameters)
+        p->removeListener(this);
+}
+
+//==============================================================================
+void PluginState::registerParameter(ObloAudioParameter* p)
+{
+    processor.addParameter(p);
+    parameters.add(p);
+    p->addListener(this);
+}
+
+int PluginState::addParameterCallback(const juce::String& id, std::function<void(float)> callback)
+{
+    auto* p = findParameter(id);
+    p->addValueCallback(callback);
+    callback(p->getRealValue());
+    return parameters.indexOf(p);
+}
+
+ObloAudioParameter* PluginState::findParameter(const juce::String& id) const
+{
+    for (auto* p : parameters)
+        if (p->parameterID == id)
+            return p;
+    return fallbackParameter.get();
+}
+
+void PluginState::dispatchPendingUpdates()
+{
+    for (auto* p : parameters)
+        p->dispatchPendingUpdate();
+    fallbackParameter->dispatchPendingUpdate();
+}
+
+//==============================================================================
+void PluginState::addStringProperty(const juce::String& name, const juce::String& value)
+{
+    stringProperties.add(new StringProperty(name, value));
+}
+
+void PluginState::setStringProperty(const juce::String& name, const juce::String& value)
+{
+    if (auto* property = findStringProperty(name))
+        property->value = value;
+    else
+        addStringProperty(name, value);
+}
+
+juce::String PluginState::getStringProperty(const juce::String& name) const
+{
+    if (auto* property = findStringProperty(name))
+        return property->value;
+    return {};
+}
+
+PluginState::StringProperty* PluginState::findStringProperty(const juce::String& name) const
+{
+    for (auto* property : stringProperties)
+        if (property->name == name)
+            return property;
+    return nullptr;
+}
+
+void PluginState::setNamedValue(const juce::String& name, std::function<double()> provider)
+{
+    namedValues.set(name, std::move(provider));
+}
+
+std::function<double()> PluginState::getNamedValue(const juce::String& name) const
+{
+    return namedValues.contains(name) ? namedValues[name] : std::function<double()>();
+}
+
+void PluginState::addListener(Listener* listener)
+{
+    listeners.addIfNotAlreadyThere(listener);
+}
+
+void PluginState::removeListener(Listener* listener)
+{
+    listeners.removeAllInstancesOf(listener);
+}
+
+template <typename Call>
+void PluginState::callListeners(Call&& call)
+{
+    // Last to first, re-checking the index so a listener may remove itself in its callback.
+    for (int i = listeners.size(); --i >= 0;)
+    {
+        i = juce::jmin(i, listeners.size() - 1);
+        if (i < 0)
+            break;
+        call(*listeners.getUnchecked(i));
+    }
+}
+
+//==============================================================================
+std::unique_ptr<juce::XmlElement> PluginState::createStateXml()
+{
+    auto xml = std::make_unique<juce::XmlElement>(rootTag);
+
+    // Instrument sections: sample slots (AudioBuffer children) go here.
+
+    if (presetName.isNotEmpty())
+        xml->setAttribute(presetAttribute, presetName);
+    if (bankName.isNotEmpty())
+        xml->setAttribute(bankAttribute, bankName);
+    xml->setAttribute(versionAttribute, presetVersion);
+
+    for (auto* p : parameters)
+        xml->setAttribute(juce::Identifier(p->parameterID), (double) p->getValue());
+
+    // Instrument sections: envelope children go here.
+
+    // A later property of the same name overwrites the attribute in place.
+    for (auto* property : stringProperties)
+        xml->setAttribute(property->id, property->value);
+
+    // Instrument sections: integer lists, file slots and the matrix go here.
+
+    xml->addChildElement(sequencer.createXml().release());
+
+    // Instrument sections: value arrays and value-array groups go here.
+
+    return xml;
+}
+
+float PluginState::valueFromTree(double stored, float fallback, const juce::String& parameterID)
+{
+    // A corrupt or hostile tree must not drive the engine outside its ranges (a frequency stored
+    // as 5.0 would map far above its maximum): a value that is no number restores the default,
+    // anything else ends up clamped into 0..1. Old trees (PresetVersion 0) pass the raw value
+    // through the product's conversion first, which may legitimately expect other ranges.
+    if (! std::isfinite(stored))
+        return fallback;
+
+    constexpr auto largest = (double) std::numeric_limits<float>::max();
+    auto value = (float) juce::jlimit(-largest, largest, stored);
+    if (loadedPresetVersion == 0)
+        value = processor.convertLegacyParameterValue(parameterID, value);
+
+    return std::isfinite(value) ? juce::jlimit(0.0f, 1.0f, value) : fallback;
+}
+
+void PluginState::loadStateXml(const juce::XmlElement* tree)
+{
+    if (tree == nullptr || tree->getTagName() != rootTag.toString())
+        return;
+
+    callListeners([](Listener& l) { l.stateAboutToLoad(); });
+
+    presetName = tree->getStringAttribute(presetAttribute);
+    bankName = tree->getStringAttribute(bankAttribute);
+    loadedPresetVersion = tree->getIntAttribute(versionAttribute, 0);
+
+    processor.suspendProcessing(true);
+
+    // Instrument sections: sample slots, then envelopes, are read here.
+
+    for (auto* property : stringProperties)
+    {
+        property->value = tree->hasAttribute(property->name) ? tree->getStringAttribute(property->id)
+                                                             : property->defaultValue;
+        auto& propertyListeners = property->listeners;
+        for (int i = propertyListeners.size(); --i >= 0;)
+        {
+            i = juce::jmin(i, propertyListeners.size() - 1);
+            if (i < 0)
+                break;
+            propertyListeners.getUnchecked(i)->stringPropertyChanged(property->name, property->value);
+        }
+    }
+
+    // Instrument sections: integer lists, then the matrix, are read here.
+
+    for (auto* p : parameters)
+    {
+        const auto fallback = p->getDefaultValue();
+        const auto stored = tree->getDoubleAttribute(p->parameterID, (double) fallback);
+        p->setValue(valueFromTree(stored, fallback, p->parameterID));
+    }
+
+    if (! skipSequencerOnLoad)
+    {
+        // Instrument sections: the sequencer is read from the SeqPreset child here.
+    }
+
+    // Instrument sections: file slots, value arrays and value-array groups are read here.
+
+    callListeners([](Listener& l) { l.stateLoaded(); });
+
+    processor.updateHostDisplay(juce::AudioProcessor::ChangeDetails()
+                                    .withLatencyChanged(true)
+                                    .withParameterInfoChanged(true)
+                                    .withProgramChanged(true));
+
+    processor.suspendProcessing(false);
+}
+
+void PluginState::loadFromBinary(const void* data, int sizeInBytes)
+{
+    const juce::ScopedLock sl(processor.getCallbackLock());
+
+    if (data == nullptr)
+        return;
+    if (auto tree = juce::AudioProcessor::getXmlFromBinary(data, sizeInBytes))
+        loadStateXml(tree.get());
+}
+
+//==============================================================================
+void PluginState::setLookAndFeel(std::unique_ptr<juce::LookAndFeel> newLookAndFeel)
+{
+    if (newLookAndFeel != nullptr)
+        lookAndFeel = std::move(newLookAndFeel);
+}
+
+juce::File PluginState::getProductFolder() const
+{
+    const juce::SpinLock::ScopedLockType sl(productFolderLock);
+    return productFolder;
+}
+
+void PluginState::setProductFolder(const juce::File& folder)
+{
+    // Build the copy outside the lock, swap inside it, free the old one outside it.
+    auto replacement = folder;
+    {
+        const juce::SpinLock::ScopedLockType sl(productFolderLock);
+        std::swap(productFolder, replacement);
+    }
+}
+
+} // namespace vantrel

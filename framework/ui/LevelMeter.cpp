@@ -1,0 +1,140 @@
+#include "framework/ui/LevelMeter.h"
+
+#include <cmath>
+
+namespace vantrel
+{
+
+double LevelMeter::LevelFollower::coefficientFor(double milliseconds) const
+{
+    if (milliseconds <= 0.0)
+        return 0.0; // the limit of the law: an instant response
+    const auto point = useTimeConstant ? 0.368 : 0.1;
+    return std::exp(std::log(point) / (rate * milliseconds * 0.001));
+}
+
+void LevelMeter::LevelFollower::setTimes(double attackMs, double releaseMs)
+{
+    attackCoefficient = coefficientFor(attackMs);
+    releaseCoefficient = coefficientFor(releaseMs);
+}
+
+double LevelMeter::LevelFollower::process(float x)
+{
+    const auto a = (double) std::abs(x);
+    const auto c = level < a ? attackCoefficient : releaseCoefficient;
+    level = (level - a) * c + a;
+
+    if (! outputDecibels)
+        return level;
+    return level > 0.0 ? 20.0 * std::log10(level) : -96.0;
+}
+
+//==============================================================================
+LevelMeter::LevelMeter(const juce::String& meterName) : name(meterName)
+{
+    for (auto& follower : followers)
+    {
+        follower.rate = refreshRate;
+        follower.setTimes(0.0, 20.0);
+    }
+
+    publishedBuffer.clear();
+    collectBuffer.clear();
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        collect[channel] = collectBuffer.getWritePointer(channel);
+        published[channel] = publishedBuffer.getWritePointer(channel);
+    }
+    ready.exchange(false);
+
+    if (refreshRate >= 1)
+        startTimer(1000 / refreshRate);
+    else
+        stopTimer();
+}
+
+LevelMeter::~LevelMeter()
+{
+    stopTimer();
+}
+
+void LevelMeter::pushSamples(const float* channel0, const float* channel1, int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+    {
+        if (writeIndex == blockSize)
+        {
+            if (! ready.load(std::memory_order_acquire))
+            {
+                juce::FloatVectorOperations::copy(published[0], collect[0], blockSize);
+                juce::FloatVectorOperations::copy(published[1], collect[1], blockSize);
+                ready.exchange(true, std::memory_order_release);
+            }
+            writeIndex = 0;
+        }
+
+        collect[0][writeIndex] = std::abs(channel0[i]);
+        collect[1][writeIndex] = std::abs(channel1[i]);
+        ++writeIndex;
+    }
+}
+
+namespace
+{
+float magnitude(const float* samples, int count)
+{
+    float peak = 0.0f;
+    for (int i = 0; i < count; ++i)
+        peak = juce::jmax(peak, std::abs(samples[i]));
+    return peak;
+}
+
+float rootMeanSquare(const float* samples, int count)
+{
+    double sum = 0.0;
+    for (int i = 0; i < count; ++i)
+        sum += (double) samples[i] * (double) samples[i];
+    return (float) std::sqrt(sum / count);
+}
+} // namespace
+
+void LevelMeter::timerCallback()
+{
+    if (! ready.load(std::memory_order_acquire))
+        return;
+
+    if (sendPeaks)
+    {
+        const auto smooth1 = (float) followers[1].process(magnitude(published[1], blockSize));
+        const auto smooth0 = (float) followers[0].process(magnitude(published[0], blockSize));
+        walkListeners(true, smooth0, smooth1);
+    }
+
+    if (sendRms)
+    {
+        const auto rms1 = rootMeanSquare(published[1], blockSize);
+        const auto rms0 = rootMeanSquare(published[0], blockSize);
+        walkListeners(false, rms0, rms1);
+    }
+
+    ready.exchange(false, std::memory_order_release);
+}
+
+void LevelMeter::walkListeners(bool peaks, float channel0, float channel1)
+{
+    // Last to first, re-checking the index so a listener may remove itself in its callback.
+    for (int i = listeners.size(); --i >= 0;)
+    {
+        i = juce::jmin(i, listeners.size() - 1);
+        if (i < 0)
+            break;
+        auto* listener = listeners.getUnchecked(i);
+        if (peaks)
+            listener->levelsChanged(channel0, channel1);
+        else
+            listener->rmsLevelsChanged(channel0, channel1);
+    }
+}
+
+} // namespace vantrel

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "framework/parameters/ObloAudioParameter.h"
+
+/** Identifiers shared by the processor, the plugin state and the editor. */
+namespace TZ5ParameterIDs
+{
+extern const juce::Identifier uiRatio; ///< the editor's scale kept in the plugin state; no parameter
+extern const juce::Identifier bypass;
+extern const juce::Identifier predelay;
+extern const juce::Identifier size;
+extern const juce::Identifier earlySize;
+extern const juce::Identifier earlyLevel;
+extern const juce::Identifier band;
+extern const juce::Identifier damp;
+extern const juce::Identifier width;
+extern const juce::Identifier mix;
+extern const juce::Identifier mod;
+} // namespace TZ5ParameterIDs
+
+enum class TZ5ParameterKind
+{
+    onOff,
+    milliSeconds,
+    percent,
+    frequency,         ///< logarithmic, minHz at 0 .. maxHz at 1
+    invertedFrequency, ///< logarithmic, maxHz at 0 .. minHz at 1; default placed as if not inverted
+    mix
+};
+
+/** One row of the parameter table: range in real units (hertz for frequencies). */
+struct TZ5ParameterInfo
+{
+    const char* id;
+    const char* name;
+    TZ5ParameterKind kind;
+    float min;
+    float max;
+    float defaultValue;
+    float interval;
+    float skew; ///< 1 for the frequency kinds, whose mapping is their own
+};
+
+namespace TZ5Parameters
+{
+constexpr int count = 10;
+
+/** The ten parameters; the array order is the host index. */
+extern const std::array<TZ5ParameterInfo, count> table;
+
+/** The row with this ID, or null. */
+const TZ5ParameterInfo* find(const juce::String& id);
+
+/** Creates one parameter of the row's kind ("Damping" comes back already inverted). */
+std::unique_ptr<vantrel::ObloAudioParameter> create(const TZ5ParameterInfo& info);
+
+/** Creates all ten in host order, ready for PluginState::registerParameter. */
+std::vector<std::unique_ptr<vantrel::ObloAudioParameter>> createAll();
+} // namespace TZ5Parameters
