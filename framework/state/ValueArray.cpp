@@ -18,16 +18,21 @@ namespace
         return static_cast<float*>(::operator new[]((size_t) numValues * sizeof(float), valueAlignment));
     }
 
-    // Hundredths as a whole number, truncated toward zero; the product is taken in float so that
-    // every value read back from k / 100 (|k| < 65536) writes k again.
+    // Hundredths as a whole number, truncated toward zero. A value read back from k / 100 is k
+    // hundredths only within float precision (0.53f is 52.999996 of them), so a product that
+    // close to a whole number counts as that number; otherwise every save and load would lose
+    // a hundredth.
     int toHundredths(float value)
     {
-        const auto scaled = value * 100.0f;
+        const auto scaled = (double) value * 100.0;
 
         if (! std::isfinite(scaled))
             return 0;
 
-        return (int) juce::jlimit(-2147483520.0f, 2147483520.0f, scaled);
+        const auto nearest = std::round(scaled);
+        const auto isWhole = std::abs(scaled - nearest) <= 1.0e-6 * juce::jmax(1.0, std::abs(nearest));
+        const auto whole = isWhole ? nearest : std::trunc(scaled);
+        return (int) juce::jlimit(-2147483647.0, 2147483647.0, whole);
     }
 }
 
