@@ -13,11 +13,11 @@ namespace
     const juce::Identifier nameAttribute("name");
     const juce::Identifier wavetableAttribute("wavetable");
 
-    // A path segment that getChildFile would take for anything but a plain name inside the
-    // folder: a step up, an absolute or home path, a drive.
+    // False for a segment that getChildFile would take for anything but a plain name inside the
+    // folder: a step up, a home path, a drive.
     bool isPlainSegment(const juce::String& segment)
     {
-        return segment != "." && segment != ".." && ! segment.startsWithChar('~')
+        return segment != ".." && ! segment.startsWithChar('~')
             && ! segment.containsChar(':');
     }
 }
@@ -134,6 +134,7 @@ juce::File FileSlot::resolveInside(const juce::File& contentFolder, const juce::
     juce::StringArray segments;
     segments.addTokens(relativePath, "/\\", {});
     segments.removeEmptyStrings();
+    segments.removeString(".");
 
     auto file = contentFolder;
 
