@@ -1,6 +1,7 @@
 #include "framework/state/PluginState.h"
 
 #include "framework/processor/ObloAudioProcessor.h"
+#include "framework/state/XmlWellFormed.h"
 
 #include <cmath>
 #include <limits>
@@ -266,13 +267,29 @@ void PluginState::loadStateXml(const juce::XmlElement* tree)
     processor.suspendProcessing(false);
 }
 
+std::unique_ptr<juce::XmlElement> PluginState::decodeChunk(const void* data, int sizeInBytes)
+{
+    // JUCE's binary XML wrapper: a marker, the text length, the UTF-8 text.
+    constexpr juce::uint32 marker = 0x21324356;
+    if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt(data) != marker)
+        return {};
+
+    const auto declaredLength = (int) juce::ByteOrder::littleEndianInt(juce::addBytesToPointer(data, 4));
+    if (declaredLength <= 0)
+        return {};
+
+    const auto text = juce::String::fromUTF8(static_cast<const char*>(data) + 8,
+                                             juce::jmin(sizeInBytes - 8, declaredLength));
+    if (! isWellFormedXml(text))
+        return {};
+    return juce::parseXML(text);
+}
+
 void PluginState::loadFromBinary(const void* data, int sizeInBytes)
 {
     const juce::ScopedLock sl(processor.getCallbackLock());
 
-    if (data == nullptr)
-        return;
-    if (auto tree = juce::AudioProcessor::getXmlFromBinary(data, sizeInBytes))
+    if (auto tree = decodeChunk(data, sizeInBytes))
         loadStateXml(tree.get());
 }
 

@@ -129,6 +129,11 @@ public:
         callback lock throughout. Bytes that are not such a chunk change nothing. */
     void loadFromBinary(const void* data, int sizeInBytes);
 
+    /** The tree inside a host chunk, or null: 8 bytes or fewer, no marker, a declared text length
+        of 0 or less, or text that is not one complete XML document. Only the given bytes are
+        read, whatever length the chunk declares. */
+    static std::unique_ptr<juce::XmlElement> decodeChunk(const void* data, int sizeInBytes);
+
     //==============================================================================
     /** Installs the look and feel, which the state owns from then on. Message thread. */
     void setLookAndFeel(std::unique_ptr<juce::LookAndFeel> newLookAndFeel);
