@@ -148,7 +148,9 @@ std::unique_ptr<juce::XmlElement> PluginState::createStateXml()
 {
     auto xml = std::make_unique<juce::XmlElement>(rootTag);
 
-    // Instrument sections: sample slots (AudioBuffer children) go here.
+    for (auto* slot : samples)
+        if (auto sample = slot->createXml())
+            xml->addChildElement(sample.release());
 
     if (presetName.isNotEmpty())
         xml->setAttribute(presetAttribute, presetName);
@@ -159,17 +161,26 @@ std::unique_ptr<juce::XmlElement> PluginState::createStateXml()
     for (auto* p : parameters)
         xml->setAttribute(juce::Identifier(p->parameterID), (double) p->getValue());
 
-    // Instrument sections: envelope children go here.
+    for (auto* envelope : envelopes)
+        xml->addChildElement(envelope->createXml().release());
 
     // A later property of the same name overwrites the attribute in place.
     for (auto* property : stringProperties)
         xml->setAttribute(property->id, property->value);
 
-    // Instrument sections: integer lists, file slots and the matrix go here.
+    for (auto* list : intListProperties)
+        list->writeTo(*xml);
+    for (auto* slot : fileSlots)
+        slot->writeTo(*xml);
+    if (matrix != nullptr)
+        xml->addChildElement(matrix->createXml().release());
 
     xml->addChildElement(sequencer.createXml().release());
 
-    // Instrument sections: value arrays and value-array groups go here.
+    for (auto* array : valueArrays)
+        array->writeTo(*xml);
+    for (auto* group : valueArrayGroups)
+        xml->addChildElement(group->createXml().release());
 
     return xml;
 }
@@ -204,7 +215,10 @@ void PluginState::loadStateXml(const juce::XmlElement* tree)
 
     processor.suspendProcessing(true);
 
-    // Instrument sections: sample slots, then envelopes, are read here.
+    for (auto* slot : samples)
+        slot->readXml(tree->getChildByName(slot->name));
+    for (auto* envelope : envelopes)
+        envelope->readXml(tree->getChildByName(envelope->name));
 
     for (auto* property : stringProperties)
     {
@@ -220,7 +234,10 @@ void PluginState::loadStateXml(const juce::XmlElement* tree)
         }
     }
 
-    // Instrument sections: integer lists, then the matrix, are read here.
+    for (auto* list : intListProperties)
+        list->readFrom(*tree);
+    if (matrix != nullptr)
+        matrix->readXml(tree->getChildByName("Matrix"));
 
     for (auto* p : parameters)
     {
@@ -230,11 +247,15 @@ void PluginState::loadStateXml(const juce::XmlElement* tree)
     }
 
     if (! skipSequencerOnLoad)
-    {
-        // Instrument sections: the sequencer is read from the SeqPreset child here.
-    }
+        sequencer.readXml(tree->getChildByName("SeqPreset"));
 
-    // Instrument sections: file slots, value arrays and value-array groups are read here.
+    const auto folder = getProductFolder();
+    for (auto* slot : fileSlots)
+        slot->readFrom(*tree, folder, fileSlotsInExpansions);
+    for (auto* array : valueArrays)
+        array->readFrom(*tree);
+    for (auto* group : valueArrayGroups)
+        group->readXml(tree->getChildByName(group->name));
 
     callListeners([](Listener& l) { l.stateLoaded(); });
 

@@ -8,7 +8,13 @@
 
 #include "framework/parameters/ObloAudioParameter.h"
 #include "framework/processor/BPMAndTimeSignature.h"
+#include "framework/state/Envelope.h"
+#include "framework/state/FileSlot.h"
+#include "framework/state/IntListProperty.h"
+#include "framework/state/ModulationMatrix.h"
+#include "framework/state/SampleSlot.h"
 #include "framework/state/Sequencer.h"
+#include "framework/state/ValueArrayGroup.h"
 #include "framework/ui/LevelMeter.h"
 
 namespace vantrel
@@ -152,6 +158,8 @@ public:
     juce::Array<ObloAudioParameter*> parameters;
     juce::String skinName;
     juce::Array<BuiltInPreset> builtInPresets;
+    /** Instrument sections (empty in effects); see each record for its part of the tree. */
+    juce::OwnedArray<SampleSlot> samples;
     bool fileSlotsInExpansions = true;
     juce::File makerFolder;
     juce::String presetExtension { "pyrel" };
@@ -165,11 +173,17 @@ public:
     int currentPresetIndex = 0;
     juce::File currentPresetFile;
     juce::Array<juce::File> presetFiles;
+    std::unique_ptr<ModulationMatrix> matrix; ///< null in effects
     juce::String presetName { "Init" };
     juce::String bankName { "Arps" };
     juce::Array<Listener*> listeners;
     juce::File presetFolder;
     juce::OwnedArray<StringProperty> stringProperties;
+    juce::OwnedArray<IntListProperty> intListProperties;
+    juce::OwnedArray<Envelope> envelopes;
+    juce::OwnedArray<FileSlot> fileSlots;
+    juce::OwnedArray<ValueArray> valueArrays;
+    juce::OwnedArray<ValueArrayGroup> valueArrayGroups;
 
     //==============================================================================
     // Preset library: preset files in presetFolder and its direct subfolders (the banks).
