@@ -45,6 +45,8 @@ file(GLOB TZ5_ASSET_PNGS CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/assets/*.png")
 if(TZ5_ASSET_PNGS)
     juce_add_binary_data(TZ5Assets NAMESPACE TZ5Assets HEADER_NAME TZ5Assets.h SOURCES ${TZ5_ASSET_PNGS})
     set_target_properties(TZ5Assets PROPERTIES POSITION_INDEPENDENT_CODE TRUE)
+    # Megabytes of byte arrays: nothing to optimise or instrument, and slow to compile otherwise.
+    target_compile_options(TZ5Assets PRIVATE -O0 $<$<BOOL:${TZ5_SANITIZE}>:-fno-sanitize=all>)
     target_link_libraries(TZ5Reverb PUBLIC TZ5Assets)
     target_compile_definitions(TZ5Reverb PUBLIC TZ5_HAS_ASSETS=1)
 endif()
@@ -74,7 +76,7 @@ target_link_libraries(TZ5Reverb
         juce::juce_dsp
         juce::juce_gui_basics
     PUBLIC
-        juce::juce_recommended_config_flags
+        $<$<NOT:$<BOOL:${TZ5_SANITIZE}>>:juce::juce_recommended_config_flags>
         juce::juce_recommended_warning_flags)
 
 # Links a program (tests, renderer, benchmarks) against the library, with exactly the same JUCE
