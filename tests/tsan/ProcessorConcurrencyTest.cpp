@@ -3,7 +3,8 @@
 //   automation thread  setValue / setValueNotifyingHost on all ten parameters
 //   audio thread       processBlock under the callback lock, skipped while suspended
 //   state thread       setStateInformation (and getStateInformation) of saved chunks
-//   message thread     async parameter updates, meter timer, a host reading texts
+//   message thread     parameter refreshes, meter timer, a host reading texts, an editor
+//                      dragging a knob (gestures belong to this thread only)
 // The test passes when the program finishes without a report.
 
 #include "product/VantrelAlgorithmicReverbAudioProcessor.h"
@@ -59,14 +60,17 @@ TEST(ProcessorConcurrency, AutomationAudioStateAndMessageThreadsShareOneProcesso
     processor.setRateAndBufferSizeDetails(sampleRate, maximumBlock);
     processor.prepareToPlay(sampleRate, maximumBlock);
 
+    // Every thread keeps going until the others have had time to overlap with it.
+    constexpr int minimumBlocks = 300;
     std::atomic<int> workersRunning { 2 };
     std::atomic<int> blocksProcessed { 0 };
+    auto audioHasRun = [&] { return blocksProcessed.load() >= minimumBlocks; };
 
     std::thread automation([&]
     {
         juce::Random random(1);
         auto parameters = processor.getParameters();
-        for (int round = 0; round < 400; ++round)
+        for (int round = 0; round < 400 || ! audioHasRun(); ++round)
             for (auto* parameter : parameters)
             {
                 const float value = random.nextFloat();
@@ -80,7 +84,7 @@ TEST(ProcessorConcurrency, AutomationAudioStateAndMessageThreadsShareOneProcesso
 
     std::thread state([&]
     {
-        for (int i = 0; i < 40; ++i)
+        for (int i = 0; i < 40 || ! audioHasRun(); ++i)
         {
             const auto& chunk = savedStates[i % 2];
             processor.setStateInformation(chunk.getData(), (int) chunk.getSize());
@@ -96,7 +100,7 @@ TEST(ProcessorConcurrency, AutomationAudioStateAndMessageThreadsShareOneProcesso
         juce::MidiBuffer midi;
         const int lengths[] = { 1, 64, 512, 0, 4097, 333 };
         juce::Random random(2);
-        for (int i = 0; workersRunning > 0 || i < 50; ++i)
+        for (int i = 0; workersRunning > 0 || ! audioHasRun(); ++i)
         {
             const int n = lengths[i % 6];
             for (int ch = 0; ch < 2; ++ch)
@@ -113,6 +117,7 @@ TEST(ProcessorConcurrency, AutomationAudioStateAndMessageThreadsShareOneProcesso
 
     // The message thread: the host and an editor read texts and values while the async updates
     // and the meter's timer run here.
+    juce::Random random(3);
     while (workersRunning > 0)
     {
         pumpMessages();
@@ -121,6 +126,10 @@ TEST(ProcessorConcurrency, AutomationAudioStateAndMessageThreadsShareOneProcesso
             juce::ignoreUnused(parameter->getCurrentValueAsText());
             juce::ignoreUnused(parameter->getValue());
         }
+        auto* knob = processor.getParameters()[random.nextInt(processor.getParameters().size())];
+        knob->beginChangeGesture();
+        knob->setValueNotifyingHost(random.nextFloat());
+        knob->endChangeGesture();
         juce::Thread::sleep(1);
     }
 
@@ -130,5 +139,6 @@ TEST(ProcessorConcurrency, AutomationAudioStateAndMessageThreadsShareOneProcesso
     pumpMessages();
     processor.removeListener(&host);
 
-    EXPECT_GT(blocksProcessed.load(), 0);
+    EXPECT_GE(blocksProcessed.load(), minimumBlocks);
+    EXPECT_GT(host.changes.load(), 0);
 }
