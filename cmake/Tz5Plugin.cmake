@@ -46,7 +46,10 @@ if(TZ5_ASSET_PNGS)
     juce_add_binary_data(TZ5Assets NAMESPACE TZ5Assets HEADER_NAME TZ5Assets.h SOURCES ${TZ5_ASSET_PNGS})
     set_target_properties(TZ5Assets PROPERTIES POSITION_INDEPENDENT_CODE TRUE)
     # Megabytes of byte arrays: nothing to optimise or instrument, and slow to compile otherwise.
-    target_compile_options(TZ5Assets PRIVATE -O0 $<$<BOOL:${TZ5_SANITIZE}>:-fno-sanitize=all>)
+    target_compile_options(TZ5Assets PRIVATE -O0)
+    if(TZ5_SANITIZE)
+        target_compile_options(TZ5Assets PRIVATE -fno-sanitize=all)
+    endif()
     target_link_libraries(TZ5Reverb PUBLIC TZ5Assets)
     target_compile_definitions(TZ5Reverb PUBLIC TZ5_HAS_ASSETS=1)
 endif()
@@ -74,10 +77,11 @@ target_link_libraries(TZ5Reverb
         juce::juce_audio_utils
         juce::juce_audio_formats
         juce::juce_dsp
-        juce::juce_gui_basics
-    PUBLIC
-        $<$<NOT:$<BOOL:${TZ5_SANITIZE}>>:juce::juce_recommended_config_flags>
-        juce::juce_recommended_warning_flags)
+        juce::juce_gui_basics)
+if(NOT TZ5_SANITIZE) # instrumented builds keep -O1 (set at the top)
+    target_link_libraries(TZ5Reverb PUBLIC juce::juce_recommended_config_flags)
+endif()
+target_link_libraries(TZ5Reverb PUBLIC juce::juce_recommended_warning_flags)
 
 # Links a program (tests, renderer, benchmarks) against the library, with exactly the same JUCE
 # configuration the library was compiled with.
