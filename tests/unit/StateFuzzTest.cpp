@@ -28,7 +28,8 @@ public:
 
         // An exact-size copy, so any read past the chunk is caught by the sanitizer.
         juce::HeapBlock<char> exact(juce::jmax((size_t) 1, chunk.getSize()));
-        std::memcpy(exact.get(), chunk.getData(), chunk.getSize());
+        if (chunk.getSize() > 0)
+            std::memcpy(exact.get(), chunk.getData(), chunk.getSize());
         processor.setStateInformation(exact.get(), (int) chunk.getSize());
 
         const auto now = treeTextOf(processor.state);
@@ -176,9 +177,11 @@ TEST(StateFuzz, MutatedBytesOfARealChunk)
                 chunk.setSize((size_t) random.nextInt((int) chunk.getSize()));
                 break;
             case 2:
-                chunk.insert(randomBytes(random, 1 + random.nextInt(16)).getData(), (size_t) (1 + random.nextInt(16)),
-                             (size_t) random.nextInt((int) chunk.getSize()));
+            {
+                const auto junk = randomBytes(random, 1 + random.nextInt(16));
+                chunk.insert(junk.getData(), junk.getSize(), (size_t) random.nextInt((int) chunk.getSize()));
                 break;
+            }
             default:
                 bytes[4 + random.nextInt(4)] = (juce::uint8) random.nextInt(256); // the declared length
                 break;
