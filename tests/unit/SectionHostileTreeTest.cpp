@@ -29,7 +29,7 @@ juce::MemoryBlock handMadeWav(int channels, int bits, const std::function<void(j
     out.writeShort(1);
     out.writeShort((short) channels);
     out.writeInt(44100);
-    out.writeInt(44100 * channels * bits / 8);
+    out.writeInt((int) juce::jmin((juce::int64) std::numeric_limits<int>::max(), (juce::int64) 44100 * channels * bits / 8)); // byte rate, unused
     out.writeShort((short) (channels * bits / 8));
     out.writeShort((short) bits);
     chunks(out);
