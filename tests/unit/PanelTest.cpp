@@ -62,8 +62,6 @@ protected:
     PanelOnScreen()
     {
         vantrel::ObloAudioProcessorEditor::getSizeFile(processor.state).deleteFile();
-        if (processor.state.presetFolder == juce::File())
-            processor.state.setPresetLocation(processor.state.getProductFolder().getChildFile("Presets"), "tz5");
         window = std::make_unique<tz5test::HostWindow>(processor);
         mouse = std::make_unique<tz5test::DesktopMouse>(*window);
     }
