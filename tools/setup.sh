@@ -11,6 +11,8 @@ packages=(
     googletest libgtest-dev libbenchmark-dev
     xvfb xauth x11-apps imagemagick
     lilv-utils lv2-dev
+    libjack-jackd2-dev jackd2
+    ardour jalv
     valgrind
     fonts-urw-base35
 )
