@@ -11,7 +11,13 @@ local step, dir, name, samples = arg[1], arg[2], arg[3], tonumber(arg[4])
 local plugin_name = "Vantrel TZ5 Reverb"
 local formats = { vst3 = ARDOUR.PluginType.VST3, lv2 = ARDOUR.PluginType.LV2 }
 
-local function fail(text) print("FAILED: " .. text); os.exit(1) end
+io.stdout:setvbuf("no")
+
+local function fail(text)
+    print("FAILED: " .. text)
+    pcall(close_session) -- leaving with a session open crashes ardour7-lua
+    os.exit(1)
+end
 
 local function dummy_backend()
     local backend = AudioEngine:set_backend("None (Dummy)", "", "")
@@ -25,25 +31,30 @@ local function track(track_name)
     return route:to_track()
 end
 
--- The plug-in's Dry/Wet control, found by its name among the automatable parameters (VST3
--- parameters and LV2 properties alike).
-local function dry_wet(proc)
+-- The plug-in's automation controls that a user sees, by label: VST3 parameters and LV2
+-- properties alike (an LV2's own hidden control ports are left out).
+local function controls(proc)
     local automatable = proc:to_automatable()
+    local result = {}
     for p in automatable:all_automatable_params():iter() do
         local control = automatable:automation_control(p, false)
-        if not control:isnil() and control:name() == "Dry/Wet" then return control end
+        if not control:isnil() and control:desc().label ~= "hidden" then
+            result[#result + 1] = { label = control:desc().label, control = control }
+        end
+    end
+    return result
+end
+
+local function dry_wet(proc)
+    for _, c in ipairs(controls(proc)) do
+        if c.label == "Dry/Wet" then return c.control end
     end
     fail("no Dry/Wet control")
 end
 
 local function parameter_names(proc)
-    local automatable = proc:to_automatable()
     local names = {}
-    for p in automatable:all_automatable_params():iter() do
-        if p:type() == ARDOUR.AutomationType.PluginAutomation or p:type() == ARDOUR.AutomationType.PluginPropertyAutomation then
-            names[#names + 1] = automatable:automation_control(p, false):name()
-        end
-    end
+    for _, c in ipairs(controls(proc)) do names[#names + 1] = c.label end
     return names
 end
 

@@ -16,9 +16,10 @@ session=$work/session
 samples=192000 # the burst signal's length at 48 kHz
 
 # The VST3 is processed exactly as tz5-render processes it (same input, settings and order of
-# operations), only in Ardour's blocks of 1024 samples instead of 512: what remains is float
-# rounding far below anything audible.
-vst3_limit_db=-60
+# operations; the engine's result does not depend on the block length, Ardour's 1024 samples or
+# the renderer's 512), and the signal's leading silence leaves Ardour's 64-sample fade-in nothing
+# to change: the bounce is sample-identical here, so anything above float rounding is a fault.
+vst3_limit_db=-100
 # LV2: JUCE's LV2 wrapper never resets the plug-in when it is activated, so the plates'
 # modulation runs on from wherever it was: levels of 50 ms windows down to 50 dB below the
 # loudest may differ by a few dB, while the default Dry/Wet (30 % wet) or a lost value shows as
@@ -62,10 +63,15 @@ for t in vst3 lv2; do
 done
 
 ardour_step bounce
+# The parameters' names as the plug-in describes them (the LV2's Turtle labels).
+mapfile -t names < <(awk '/a lv2:Parameter/ { p = 1 } p && /rdfs:label/ { sub(/.*rdfs:label "/, ""); sub(/" ;.*/, ""); print; p = 0 }' "$lv2/dsp.ttl")
+[ ${#names[@]} -eq 10 ] || fail "the LV2 describes ${#names[@]} parameters, not ten"
 for t in vst3 lv2; do
-    count=$(lines PARAMS $t bounce.log | cut -d' ' -f1)
-    [ "${count:-0}" -ge 10 ] || fail "$t shows ${count:-no} parameters: $(lines PARAMS $t bounce.log)"
-    echo "ok: $t in Ardour: $(lines PARAMS $t bounce.log)"
+    shown=",$(lines PARAMS $t bounce.log | cut -d' ' -f2-),"
+    for n in "${names[@]}"; do
+        [[ $shown == *",$n,"* ]] || fail "Ardour shows no \"$n\" on the $t plug-in: $shown"
+    done
+    echo "ok: Ardour shows the $t plug-in's ten parameters"
     join_bounce bounce.log $t $t-first.wav
 done
 "$outside" compare vst3-first.wav wet.wav $vst3_limit_db | sed 's/^ok: /ok: VST3 first bounce vs tz5-render: /'
