@@ -118,6 +118,25 @@ EnvelopeDeviation compareEnvelopes(const juce::AudioBuffer<float>& test, const j
     return result;
 }
 
+double differenceDb(const juce::AudioBuffer<float>& test, const juce::AudioBuffer<float>& reference, int start,
+                    int length)
+{
+    const int channels = commonChannels(test, reference);
+    length = std::min(length, commonLength(test, reference) - start);
+    double difference = 0.0, level = 0.0;
+    for (int ch = 0; ch < channels; ++ch)
+    {
+        const float* t = test.getReadPointer(ch, start);
+        const float* r = reference.getReadPointer(ch, start);
+        for (int i = 0; i < length; ++i)
+        {
+            difference += ((double) t[i] - r[i]) * ((double) t[i] - r[i]);
+            level += (double) r[i] * r[i];
+        }
+    }
+    return toDb(std::sqrt(difference / std::max(1.0e-30, level)));
+}
+
 float largestStep(const juce::AudioBuffer<float>& audio)
 {
     float largest = 0.0f;

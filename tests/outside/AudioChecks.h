@@ -32,6 +32,10 @@ EnvelopeDeviation compareEnvelopes(const juce::AudioBuffer<float>& test, const j
 /** Largest change between neighbouring samples of any channel. */
 float largestStep(const juce::AudioBuffer<float>& audio);
 
+/** RMS of (test - reference) relative to the reference's RMS over [start, start + length), in dB. */
+double differenceDb(const juce::AudioBuffer<float>& test, const juce::AudioBuffer<float>& reference, int start,
+                    int length);
+
 /** Peak magnitude over all channels. */
 float peakOf(const juce::AudioBuffer<float>& audio);
 } // namespace outside

@@ -8,12 +8,18 @@
 //   tz5-outside envelope TEST.wav REF.wav MAX_LAG WINDOW_MS RANGE_DB TOLERANCE_DB
 //                                                  aligns TEST (delayed by 0..MAX_LAG samples),
 //                                                  then compares window levels in dB
-//   tz5-outside steps TEST.wav DRY.wav WET.wav     no step between neighbouring samples beyond
-//                                                  what the dry and the wet signal hold
+//   tz5-outside steps TEST.wav DRY.wav WET.wav     a sweep from wet to dry during the tone: no
+//                                                  step between neighbouring samples beyond what
+//                                                  the dry and the wet signal hold, and the tone's
+//                                                  last 0.4 s are dry
 //   tz5-outside state-encode ID=VALUE...           a saved state (JUCE base64) with these values
 //   tz5-outside state-text STATE ID                a parameter's value text in a saved state
+//   tz5-outside mix-knob                           where the Dry/Wet knob sits on the panel:
+//                                                  "X Y ASPECT", X and Y as fractions of the
+//                                                  panel's width and height, ASPECT = height/width
 // Exit code 0: passed; 1: the measurement failed; 2: bad arguments or files.
 
+#include "product/MainUI.h"
 #include "product/VantrelAlgorithmicReverbAudioProcessor.h"
 #include "tests/outside/AudioChecks.h"
 #include "tests/outside/TestSignals.h"
@@ -141,8 +147,17 @@ int compareSteps(const juce::String& testPath, const juce::String& dryPath, cons
     // up to its full amplitude, many times this bound.
     const float bound = 1.25f * (outside::largestStep(dry.samples) + outside::largestStep(wet.samples));
     const float step = outside::largestStep(test.samples);
-    return verdict(step <= bound, "largest sample step " + juce::String(step, 4) + " (limit " + juce::String(bound, 4)
-                                      + " from the dry and wet signals)");
+    // The knob reached dry: what remains of the wet signal there is its tail under the tone, far
+    // below the tone itself, while a sweep that never arrived leaves the full wet mix (about the
+    // tone's own level away from it).
+    const double dryLimitDb = -20.0;
+    const int end = juce::roundToInt((outside::toneStartSeconds + outside::toneSeconds) * dry.sampleRate);
+    const int window = juce::roundToInt(0.4 * dry.sampleRate);
+    const double fromDry = outside::differenceDb(test.samples, dry.samples, end - window - 960, window);
+    return verdict(step <= bound && fromDry <= dryLimitDb,
+                   "largest sample step " + juce::String(step, 4) + " (limit " + juce::String(bound, 4)
+                       + " from the dry and wet signals); the tone's end differs from the dry tone by "
+                       + juce::String(fromDry, 1) + " dB (limit " + juce::String(dryLimitDb, 0) + " dB)");
 }
 
 int encodeState(const juce::StringArray& settings)
@@ -183,6 +198,16 @@ int stateText(const juce::String& encoded, const juce::String& id)
     return passed;
 }
 
+int printMixKnobPlace()
+{
+    VantrelAlgorithmicReverbAudioProcessor processor;
+    MainUI panel(processor.state);
+    const auto centre = panel.mixKnob.getBounds().getCentre().toDouble();
+    std::cout << centre.x / MainUI::panelWidth << " " << centre.y / MainUI::panelHeight << " "
+              << (double) MainUI::panelHeight / MainUI::panelWidth << "\n";
+    return passed;
+}
+
 int run(const juce::StringArray& a)
 {
     const auto command = a[0];
@@ -202,6 +227,8 @@ int run(const juce::StringArray& a)
         return encodeState(juce::StringArray(a.begin() + 1, a.size() - 1));
     if (command == "state-text" && a.size() == 3)
         return stateText(a[1], a[2]);
+    if (command == "mix-knob")
+        return printMixKnobPlace();
     std::cerr << "usage: see the top of tests/outside/OutsideMain.cpp\n";
     return unusable;
 }

@@ -31,7 +31,7 @@ juce::AudioBuffer<float> makeToneSignal()
 {
     juce::AudioBuffer<float> signal(2, samplesOf(6.0));
     signal.clear();
-    const int start = samplesOf(0.5), length = samplesOf(4.5), fade = samplesOf(0.02);
+    const int start = samplesOf(toneStartSeconds), length = samplesOf(toneSeconds), fade = samplesOf(0.02);
     const double step = 2.0 * juce::MathConstants<double>::pi * 220.0 / signalRate;
     for (int i = 0; i < length; ++i)
     {

@@ -16,4 +16,5 @@ juce::AudioBuffer<float> makeBurstSignal();
 /** 6 s: 0.5 s silence, a 220 Hz sine at -12 dBFS with 20 ms fades for 4.5 s, 1 s silence.
     Smooth, so any jump in a host's return comes from the processing, not the signal. */
 juce::AudioBuffer<float> makeToneSignal();
+constexpr double toneStartSeconds = 0.5, toneSeconds = 4.5;
 } // namespace outside

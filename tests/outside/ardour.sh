@@ -22,9 +22,9 @@ samples=192000 # the burst signal's length at 48 kHz
 vst3_limit_db=-100
 # LV2: JUCE's LV2 wrapper never resets the plug-in when it is activated, so the plates'
 # modulation runs on from wherever it was: levels of 50 ms windows down to 50 dB below the
-# loudest may differ by a few dB, while the default Dry/Wet (30 % wet) or a lost value shows as
-# 4 dB or more over the whole decay.
-window_ms=50 range_db=50 tolerance_db=3
+# loudest differ by up to about 2.6 dB (measured), while the default Dry/Wet (30 % wet) or a lost
+# value shows 8 dB or more.
+window_ms=50 range_db=50 tolerance_db=4
 
 fail() { echo "FAILED: $*"; exit 1; }
 

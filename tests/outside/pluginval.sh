@@ -21,5 +21,6 @@ validate() { # what, log
 
 cmake -DVST3_BUNDLE="$vst3" -DLV2_BUNDLE="$lv2" -P "$install_script" >/dev/null
 logs=$build/outside
+mkdir -p "$logs"
 validate "$vst3" "$logs/pluginval-vst3.log"
 validate "$lv2_uri" "$logs/pluginval-lv2.log"
