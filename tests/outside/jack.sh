@@ -16,11 +16,15 @@ mkdir -p "$work"
 cd "$work"
 
 pids=()
+end_program() { # pid: asks it to end, then insists (the Standalone may take a minute to close its JACK client)
+    kill "$1" 2>/dev/null || return 0
+    for _ in $(seq 50); do kill -0 "$1" 2>/dev/null || break; sleep 0.1; done
+    kill -9 "$1" 2>/dev/null || true
+    wait "$1" 2>/dev/null || true
+}
 cleanup() {
     local i
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-        kill "${pids[i]}" 2>/dev/null && wait "${pids[i]}" 2>/dev/null || true
-    done
+    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do end_program "${pids[i]}"; done
 }
 trap cleanup EXIT
 trap 'exit 143' TERM INT
@@ -48,7 +52,8 @@ start_jack() {
     timeout 20 jack_wait -w >/dev/null 2>&1 || fail "jackd did not start"
 }
 stop_last() { # ends the program started last
-    kill "${pids[-1]}" 2>/dev/null; wait "${pids[-1]}" 2>/dev/null || true; unset 'pids[-1]'
+    end_program "${pids[-1]}"
+    unset 'pids[-1]'
 }
 
 "$outside" signal burst burst.wav
