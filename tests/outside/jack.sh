@@ -126,7 +126,7 @@ cat >"$HOME/.config/$plugin_name.settings" <<XML
 <PROPERTIES>
   <VALUE name="audioSetup">
     <DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName="system"
-                 audioDeviceRate="48000.0" audioDeviceBufferSize="256"/>
+                 audioDeviceRate="48000.0" audioDeviceBufferSize="1024"/>
   </VALUE>
   <VALUE name="shouldMuteInput" val="0"/>
   <VALUE name="filterState" val="$("$outside" state-encode mix=1)"/>
