@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds everything and runs every test:
 #   release  the plug-in (VST3, LV2, Standalone), unit tests, renderer, benchmarks, host-level test
+#   outside  the release build in other hosts: pluginval, Ardour, JACK with the Standalone and jalv
 #   asan     unit and fuzz tests under AddressSanitizer + UndefinedBehaviorSanitizer
 #   tsan     the concurrency test under ThreadSanitizer
-# Usage: ./test.sh [release] [asan] [tsan]     (no argument: all three)
+# Usage: ./test.sh [release] [outside] [asan] [tsan]     (no argument: all four)
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$(pwd)
@@ -11,7 +12,7 @@ root=$(pwd)
 tools/setup.sh
 
 stages=("$@")
-[ ${#stages[@]} -eq 0 ] && stages=(release asan tsan)
+[ ${#stages[@]} -eq 0 ] && stages=(release outside asan tsan)
 jobs=$(nproc)
 export CCACHE_BASEDIR="$root"
 export CTEST_OUTPUT_ON_FAILURE=1
@@ -29,6 +30,11 @@ for stage in "${stages[@]}"; do
             configure build/release
             cmake --build build/release -j "$jobs"
             xvfb-run -a -s "-screen 0 1920x1080x24" ctest --test-dir build/release -j "$jobs" --timeout 600
+            ;;
+        outside)
+            configure build/release
+            cmake --build build/release -j "$jobs" --target tz5-outside-programs
+            tests/outside/run.sh build/release
             ;;
         asan)
             configure build/asan -DTZ5_SANITIZE=address,undefined -DTZ5_BUILD_HOST_TEST=OFF

@@ -72,6 +72,14 @@ set(TZ5_JUCE_CONFIG
     "JucePlugin_LV2URI=\"${TZ5_LV2_URI}\"")
 target_compile_definitions(TZ5Reverb PUBLIC ${TZ5_JUCE_CONFIG})
 
+# The Standalone offers JACK beside ALSA; its JACK client and ports carry the product's name.
+# JUCE loads libjack at run time, so building needs only its headers (libjack-jackd2-dev). Only
+# the audio-device module reads JUCE_JACK, so it is set on that one source: every other JUCE
+# object stays as it was.
+get_filename_component(TZ5_JUCE_MODULES "${JUCE_MODULES_DIR}" ABSOLUTE)
+set_source_files_properties("${TZ5_JUCE_MODULES}/juce_audio_devices/juce_audio_devices.cpp"
+    TARGET_DIRECTORY TZ5Reverb PROPERTIES COMPILE_DEFINITIONS JUCE_JACK=1)
+
 target_link_libraries(TZ5Reverb
     PRIVATE
         juce::juce_audio_utils

@@ -9,8 +9,10 @@ packages=(
     libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxrandr-dev libxinerama-dev
     libxcursor-dev libxext-dev libxcomposite-dev libpng-dev libjpeg-dev zlib1g-dev
     googletest libgtest-dev libbenchmark-dev
-    xvfb xauth x11-apps imagemagick
+    xvfb xauth x11-apps imagemagick xdotool
     lilv-utils lv2-dev
+    libjack-jackd2-dev jackd2
+    ardour jalv
     valgrind
     fonts-urw-base35
 )

@@ -52,11 +52,13 @@ struct LinearSmoother
             output[i] = target;
     }
 
-    /** Sets the length of later ramps and ends a running one at its target. */
+    /** Sets the length of later ramps and ends a running one at its target, from where the
+        next ramp starts. */
     void setRampLength(int numSamples) noexcept
     {
         stepsToTarget = numSamples;
         countdown = 0;
+        current = target;
     }
 };
 

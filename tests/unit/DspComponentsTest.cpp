@@ -220,6 +220,25 @@ TEST(DspReverbBase, SameTargetLeavesRunningRampAlone)
     EXPECT_EQ(reverb.sizeSmoother.getNextValue(), 0.3f);
 }
 
+// A host prepares the plug-in (a new rate ends the ramps started at construction) and then
+// automates: every later ramp must start where the output is, or the first change after
+// prepareToPlay jumps (a click on a Dry/Wet sweep).
+TEST(DspReverbBase, RampAfterANewRateStartsFromTheValueInUse)
+{
+    ProbeReverb reverb;
+    reverb.setSampleRate(1000.0);
+    reverb.setMix(0.5f); // ramps started, never run
+    reverb.setSize(0.9f);
+    reverb.setSampleRate(1000.0);
+    ASSERT_EQ(reverb.dryGain.getNextValue(), 1.0f);
+    ASSERT_EQ(reverb.sizeSmoother.getNextValue(), 0.9f);
+
+    reverb.setMix(0.6f); // dry gain 1 -> 0.8 over 30 samples
+    reverb.setSize(0.8f);
+    EXPECT_NEAR(reverb.dryGain.getNextValue(), 1.0f - 0.2f / 30.0f, 1.0e-6f);
+    EXPECT_NEAR(reverb.sizeSmoother.getNextValue(), 0.9f - 0.1f / 30.0f, 1.0e-6f);
+}
+
 TEST(DspReverbBase, MixAndWidthTargets)
 {
     struct Case { float mix, width, dry, wet1, wet2; };
