@@ -220,6 +220,30 @@ TEST(DspReverbBase, SameTargetLeavesRunningRampAlone)
     EXPECT_EQ(reverb.sizeSmoother.getNextValue(), 0.3f);
 }
 
+TEST(DspReverbBase, RampAfterANewRateStartsAtTheValueHeard)
+{
+    // The processor sets every parameter, then the host's rate: the first move afterwards must
+    // ramp from the value in use, not from zero or from wherever an unfinished ramp stood.
+    ProbeReverb reverb;
+    reverb.setMix(0.5f);
+    reverb.setWidth(1.0f);
+    reverb.setSize(0.6f);
+    reverb.setSampleRate(1000.0); // 30-sample ramps
+    EXPECT_EQ(reverb.dryGain.getNextValue(), 1.0f);
+
+    reverb.setMix(0.6f); // dry 1.0 -> 0.8
+    reverb.setSize(0.7f);
+    for (int i = 1; i <= 30; ++i)
+    {
+        const auto dry = reverb.dryGain.getNextValue();
+        ASSERT_LE(dry, 1.0f) << i;
+        ASSERT_GE(dry, 0.8f - 1.0e-6f) << i;
+        const auto size = reverb.sizeSmoother.getNextValue();
+        ASSERT_GE(size, 0.6f) << i;
+        ASSERT_LE(size, 0.7f + 1.0e-6f) << i;
+    }
+}
+
 TEST(DspReverbBase, MixAndWidthTargets)
 {
     struct Case { float mix, width, dry, wet1, wet2; };
