@@ -8,36 +8,13 @@ namespace
 {
 constexpr double highestSampleRate = 768000.0;
 
-/** Plate coefficient for a frequency in Hz: 1 at 0 Hz, 0 at half the sample rate. */
-float coefficientForHertz(double hertz, double sampleRate)
+/** Plate coefficient for a frequency in Hz: 1 − F / 22050 at 44.1 kHz, and the same pole per
+    second at every other rate. The frequency is limited to [0, 22050] Hz (a non-number becomes 0),
+    so the coefficient stays within [0, 1]. */
+float coefficientForHertz(float hertz, double sampleRate)
 {
-    return (float) (1.0 - hertz / (sampleRate * 0.5));
-}
-
-// At low sample rates the knob ranges reach past the rate, where the coefficient formula leaves
-// the one-pole filters' stable range (|c| < 1): 12000 Hz at 8 kHz gives -2. The hertz value the
-// formula sees is limited so every coefficient stays within +-0.99. That only bites where a
-// coefficient would otherwise be at or beyond the edge; every setting at 44.1 kHz and above is
-// far below the limits.
-
-/** Bandwidth: the long plate gets 1.2 × b, so b must stay at or above -0.99 / 1.2. */
-double bandwidthHertzLimit(double sampleRate)
-{
-    return sampleRate * 0.5 * (1.0 + 0.99 / 1.2);
-}
-
-/** Damping: the plates square d (and d + 0.001), so |d| must stay at or below 0.99. */
-double dampingHertzLimit(double sampleRate)
-{
-    return sampleRate * 0.5 * (1.0 + 0.99);
-}
-
-/** Hertz value limited to [0, limit]; a non-number becomes 0. */
-double limitHertz(float hertz, double limit)
-{
-    if (! (hertz > 0.0f))
-        return 0.0;
-    return std::min((double) hertz, limit);
+    const auto limited = hertz > 0.0f ? std::min((double) hertz, 22050.0) : 0.0;
+    return vantrel::OnePole::coefficientAtRate(1.0 - limited / 22050.0, sampleRate);
 }
 
 /** Replaces non-finite samples by 0 in place and copies the channel; finite samples are kept
@@ -157,7 +134,7 @@ void MegaTZ5Reverb::setBandwidth(float hertz)
 
 void MegaTZ5Reverb::applyBandwidth()
 {
-    const auto b = coefficientForHertz(limitHertz(bandwidthHertz, bandwidthHertzLimit(sampleRate)), sampleRate);
+    const auto b = coefficientForHertz(bandwidthHertz, sampleRate);
     earlyPlate.setBandwidth(b);
     chainedPlate.setBandwidth(std::min(b, 0.95f));
     longPlate.setBandwidth((float) std::min(1.2 * b, 0.95));
@@ -181,7 +158,7 @@ void MegaTZ5Reverb::setDamping(float hertz)
 
 void MegaTZ5Reverb::applyDamping()
 {
-    const auto d = coefficientForHertz(limitHertz(dampingHertz, dampingHertzLimit(sampleRate)), sampleRate);
+    const auto d = coefficientForHertz(dampingHertz, sampleRate);
     dampingSmoother.setTargetValue(d);
     earlyPlate.setDamping(d);
     chainedPlate.setDamping((float) (d + 0.001));

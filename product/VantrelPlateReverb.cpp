@@ -14,6 +14,7 @@ constexpr float inputDiffusion[] = { 0.9f, 0.9f, 0.625f, 0.625f };
 constexpr float tankDiffusion = 0.5f;
 constexpr float modulatedDiffusion1 = 0.7f;
 constexpr float modulatedDiffusion2 = 0.75f;
+constexpr double tankHighPassAt44100 = (double) 0.96f; // coefficient of the low part subtracted
 constexpr double maximumPreDelayMs = 500.0;
 constexpr double modulationHeadroomMs = 30.0;
 
@@ -64,6 +65,7 @@ void VantrelPlateReverb::setSampleRate(double newSampleRate)
     ReverbBase::setSampleRate(newSampleRate);
     lfo.setSampleRate(newSampleRate);
     lfo.setFrequency(lfoRate);
+    highPass.coefficient = vantrel::OnePole::coefficientAtRate(tankHighPassAt44100, newSampleRate);
 
     preDelay.setSampleRate(newSampleRate);
     for (int i = 0; i < numLines; ++i)

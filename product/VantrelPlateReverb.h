@@ -78,7 +78,7 @@ private:
     vantrel::OnePole bandwidthFilter { 0.99f };
     vantrel::OnePole damping1 { 0.8f };
     vantrel::OnePole damping2 { 0.8f };
-    vantrel::OnePole highPass { 0.96f }; // low-pass whose output is subtracted
+    vantrel::OnePole highPass; // low-pass whose output is subtracted; coefficient set per rate
     vantrel::InterpolatedDelay tankDelay1, tankDelay2, tankDelay3, tankDelay4;
     vantrel::AllpassFilterDelay inputDiffuser1, inputDiffuser2, inputDiffuser3, inputDiffuser4;
     vantrel::AllpassFilterDelay tankDiffuser1, tankDiffuser2;

@@ -52,8 +52,8 @@ struct LinearSmoother
             output[i] = target;
     }
 
-    /** Sets the length of later ramps and ends a running one at its target, from where the
-        next ramp starts. */
+    /** Sets the length of later ramps and ends a running one at its target, where the next
+        ramp then starts: from the value the listener hears, not from where the ramp stopped. */
     void setRampLength(int numSamples) noexcept
     {
         stepsToTarget = numSamples;

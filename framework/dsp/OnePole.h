@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+
 namespace vantrel
 {
 
@@ -15,6 +17,14 @@ struct OnePole
     {
         state = (1.0f - coefficient) * input + coefficient * state;
         return state;
+    }
+
+    /** The coefficient that gives, at `sampleRate` (Hz), the pole per second that
+        `coefficientAt44100` gives at 44.1 kHz, so the filter sounds the same at every rate.
+        Exact at 44.1 kHz; stays inside (0, 1) for a coefficient inside (0, 1). */
+    static float coefficientAtRate(double coefficientAt44100, double sampleRate)
+    {
+        return (float) std::pow(coefficientAt44100, 44100.0 / sampleRate);
     }
 };
 

@@ -239,6 +239,25 @@ TEST(DspReverbBase, RampAfterANewRateStartsFromTheValueInUse)
     EXPECT_NEAR(reverb.sizeSmoother.getNextValue(), 0.9f - 0.1f / 30.0f, 1.0e-6f);
 }
 
+TEST(DspReverbBase, TargetChangedMidRampContinuesFromWhereTheRampIs)
+{
+    ProbeReverb reverb;
+    reverb.setSampleRate(1000.0); // 30-sample ramps
+    reverb.setSize(0.3f);
+    float reached = 0.0f;
+    for (int i = 0; i < 10; ++i)
+        reached = reverb.sizeSmoother.getNextValue();
+
+    reverb.setSize(0.9f);
+    const auto first = reverb.sizeSmoother.getNextValue();
+    EXPECT_NEAR(first - reached, (0.9f - reached) / 30.0f, 1.0e-6f); // not (0.9 - 0.3) / 30
+    float last = first;
+    for (int i = 2; i <= 30; ++i)
+        last = reverb.sizeSmoother.getNextValue();
+    EXPECT_NEAR(last, 0.9f, 1.0e-5f);
+    EXPECT_EQ(reverb.sizeSmoother.getNextValue(), 0.9f);
+}
+
 TEST(DspReverbBase, MixAndWidthTargets)
 {
     struct Case { float mix, width, dry, wet1, wet2; };

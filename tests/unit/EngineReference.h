@@ -77,7 +77,7 @@ private:
     vantrel::OnePole bandwidthFilter { 0.99f };
     vantrel::OnePole damping1 { 0.8f };
     vantrel::OnePole damping2 { 0.8f };
-    vantrel::OnePole highPass { 0.96f }; // low-pass whose output is subtracted
+    vantrel::OnePole highPass; // low-pass whose output is subtracted; coefficient set per rate
     vantrel::InterpolatedDelay tankDelay1, tankDelay2, tankDelay3, tankDelay4;
     vantrel::AllpassFilterDelay inputDiffuser1, inputDiffuser2, inputDiffuser3, inputDiffuser4;
     vantrel::AllpassFilterDelay tankDiffuser1, tankDiffuser2;
@@ -98,6 +98,7 @@ constexpr float inputDiffusion[] = { 0.9f, 0.9f, 0.625f, 0.625f };
 constexpr float tankDiffusion = 0.5f;
 constexpr float modulatedDiffusion1 = 0.7f;
 constexpr float modulatedDiffusion2 = 0.75f;
+constexpr double tankHighPassAt44100 = (double) 0.96f; // coefficient of the low part subtracted
 constexpr double maximumPreDelayMs = 500.0;
 constexpr double modulationHeadroomMs = 30.0;
 
@@ -148,6 +149,7 @@ void ReferencePlate::setSampleRate(double newSampleRate)
     ReverbBase::setSampleRate(newSampleRate);
     lfo.setSampleRate(newSampleRate);
     lfo.setFrequency(lfoRate);
+    highPass.coefficient = vantrel::OnePole::coefficientAtRate(tankHighPassAt44100, newSampleRate);
 
     preDelay.setSampleRate(newSampleRate);
     for (int i = 0; i < numLines; ++i)
@@ -359,36 +361,13 @@ namespace
 {
 constexpr double highestSampleRate = 768000.0;
 
-/** Plate coefficient for a frequency in Hz: 1 at 0 Hz, 0 at half the sample rate. */
-float coefficientForHertz(double hertz, double sampleRate)
+/** Plate coefficient for a frequency in Hz: 1 − F / 22050 at 44.1 kHz, and the same pole per
+    second at every other rate. The frequency is limited to [0, 22050] Hz (a non-number becomes 0),
+    so the coefficient stays within [0, 1]. */
+float coefficientForHertz(float hertz, double sampleRate)
 {
-    return (float) (1.0 - hertz / (sampleRate * 0.5));
-}
-
-// At low sample rates the knob ranges reach past the rate, where the coefficient formula leaves
-// the one-pole filters' stable range (|c| < 1): 12000 Hz at 8 kHz gives -2. The hertz value the
-// formula sees is limited so every coefficient stays within +-0.99. That only bites where a
-// coefficient would otherwise be at or beyond the edge; every setting at 44.1 kHz and above is
-// far below the limits.
-
-/** Bandwidth: the long plate gets 1.2 × b, so b must stay at or above -0.99 / 1.2. */
-double bandwidthHertzLimit(double sampleRate)
-{
-    return sampleRate * 0.5 * (1.0 + 0.99 / 1.2);
-}
-
-/** Damping: the plates square d (and d + 0.001), so |d| must stay at or below 0.99. */
-double dampingHertzLimit(double sampleRate)
-{
-    return sampleRate * 0.5 * (1.0 + 0.99);
-}
-
-/** Hertz value limited to [0, limit]; a non-number becomes 0. */
-double limitHertz(float hertz, double limit)
-{
-    if (! (hertz > 0.0f))
-        return 0.0;
-    return std::min((double) hertz, limit);
+    const auto limited = hertz > 0.0f ? std::min((double) hertz, 22050.0) : 0.0;
+    return vantrel::OnePole::coefficientAtRate(1.0 - limited / 22050.0, sampleRate);
 }
 
 /** Replaces non-finite samples by 0 in place and copies the channel; finite samples are kept
@@ -509,7 +488,7 @@ void ReferenceEngine::setBandwidth(float hertz)
 
 void ReferenceEngine::applyBandwidth()
 {
-    const auto b = coefficientForHertz(limitHertz(bandwidthHertz, bandwidthHertzLimit(sampleRate)), sampleRate);
+    const auto b = coefficientForHertz(bandwidthHertz, sampleRate);
     earlyPlate.setBandwidth(b);
     chainedPlate.setBandwidth(std::min(b, 0.95f));
     longPlate.setBandwidth((float) std::min(1.2 * b, 0.95));
@@ -533,7 +512,7 @@ void ReferenceEngine::setDamping(float hertz)
 
 void ReferenceEngine::applyDamping()
 {
-    const auto d = coefficientForHertz(limitHertz(dampingHertz, dampingHertzLimit(sampleRate)), sampleRate);
+    const auto d = coefficientForHertz(dampingHertz, sampleRate);
     dampingSmoother.setTargetValue(d);
     earlyPlate.setDamping(d);
     chainedPlate.setDamping((float) (d + 0.001));

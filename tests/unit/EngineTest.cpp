@@ -85,9 +85,10 @@ void expectSameAudio(const Stereo& a, const Stereo& b)
             << "sample " << i << ": " << a.left[i] << " " << b.left[i] << " / " << a.right[i] << " " << b.right[i];
 }
 
+/** 1 − F / 22050 at 44.1 kHz; at other rates the same pole per second. */
 float coefficientFor(double hertz, double sampleRate)
 {
-    return (float) (1.0 - hertz / (sampleRate * 0.5));
+    return (float) std::pow(1.0 - hertz / 22050.0, 44100.0 / sampleRate);
 }
 } // namespace
 
@@ -211,8 +212,8 @@ TEST(EngineInput, NonFiniteSamplesAreTakenAsSilence)
     expectSameAudio(out, process(*expected, zeroed));
 }
 
-// Mended: below 44.1 kHz the knob ranges reach coefficients outside the filters' stable range
-// (bandwidth 12000 Hz at 8 kHz gives -2 and the reverb explodes at once).
+// Below 44.1 kHz the knob ranges reach past half the sample rate; every coefficient must still
+// keep its filter stable.
 TEST(EngineStability, LowRatesStayFiniteAndBoundedAtEveryParameterEnd)
 {
     struct Range { const char* name; float Settings::*field; float low, high; };
@@ -250,4 +251,94 @@ TEST(EngineStability, LowRatesStayFiniteAndBoundedAtEveryParameterEnd)
                 ASSERT_TRUE(std::abs(out.left[i]) < 4.0f && std::abs(out.right[i]) < 4.0f) // input peak 0.5
                     << "sample " << i << ": " << out.left[i] << " " << out.right[i];
         }
+}
+
+namespace
+{
+/** The signal through an octave band-pass around `centre` Hz: two band-pass biquads (bandwidth
+    one octave, 0 dB at the centre) in series, in double. */
+std::vector<double> octaveBand(const std::vector<float>& signal, double centre, double sampleRate)
+{
+    const auto w = 2.0 * juce::MathConstants<double>::pi * centre / sampleRate;
+    const auto alpha = std::sin(w) * std::sinh(0.5 * std::log(2.0) * w / std::sin(w));
+    const double b0 = alpha / (1.0 + alpha), b2 = -b0;
+    const double a1 = -2.0 * std::cos(w) / (1.0 + alpha), a2 = (1.0 - alpha) / (1.0 + alpha);
+
+    std::vector<double> out(signal.begin(), signal.end());
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+        for (auto& sample : out)
+        {
+            const auto x = sample;
+            const auto y = b0 * x + b2 * x2 - a1 * y1 - a2 * y2;
+            x2 = x1;
+            x1 = x;
+            y2 = y1;
+            y1 = y;
+            sample = y;
+        }
+    }
+    return out;
+}
+
+/** Reverberation time from the -5 to -35 dB part of Schroeder's backward-integrated energy decay,
+    by a least-squares line, in seconds. */
+double t30Seconds(const std::vector<double>& response, double sampleRate)
+{
+    std::vector<double> decay(response.size());
+    double energy = 0.0;
+    for (size_t i = response.size(); i-- > 0;)
+        decay[i] = energy += response[i] * response[i];
+
+    double n = 0, sumT = 0, sumL = 0, sumTT = 0, sumTL = 0;
+    for (size_t i = 0; i < decay.size(); ++i)
+    {
+        const auto level = 10.0 * std::log10(decay[i] / decay[0]);
+        if (level > -5.0)
+            continue;
+        if (level < -35.0)
+            break;
+        const auto t = (double) i / sampleRate;
+        n += 1;
+        sumT += t;
+        sumL += level;
+        sumTT += t * t;
+        sumTL += t * level;
+    }
+    const auto slope = (n * sumTL - sumT * sumL) / (n * sumTT - sumT * sumT); // dB per second
+    return -60.0 / slope;
+}
+} // namespace
+
+TEST(EngineSampleRate, DecayPerOctaveBandIsTheSameAtEveryRate)
+{
+    Settings settings;
+    settings.size = 0.4f; // T30 of 2 to 3 s: the 8 s rendered hold all of it
+    settings.mix = 1.0f;
+    const double bands[] = { 125.0, 250.0, 500.0, 1000.0 };
+
+    auto decayTimes = [&](double rate)
+    {
+        auto engine = startedEngine(rate, settings);
+        Stereo impulse { std::vector<float>((size_t) (rate * 8.0)), std::vector<float>((size_t) (rate * 8.0)) };
+        impulse.left[0] = impulse.right[0] = 1.0f;
+        const auto response = process(*engine, impulse);
+        std::vector<double> times;
+        for (auto centre : bands)
+            times.push_back(t30Seconds(octaveBand(response.left, centre, rate), rate));
+        return times;
+    };
+
+    const auto reference = decayTimes(44100.0);
+    for (double rate : { 48000.0, 96000.0 })
+    {
+        const auto times = decayTimes(rate);
+        for (size_t b = 0; b < std::size(bands); ++b)
+        {
+            SCOPED_TRACE(testing::Message() << rate << " Hz, band " << bands[b] << " Hz");
+            EXPECT_GT(reference[b], 1.0); // a long enough decay to measure
+            EXPECT_NEAR(times[b] / reference[b], 1.0, 0.06) << times[b] << " s against " << reference[b] << " s";
+        }
+    }
 }

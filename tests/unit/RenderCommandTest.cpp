@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 #include <juce_graphics/juce_graphics.h>
 
+#include <algorithm>
+#include <cmath>
 #include <sstream>
+#include <vector>
 
 namespace
 {
@@ -142,5 +145,78 @@ TEST_F(RenderCommand, ProblemsGiveOneLineAndANonZeroExit)
         EXPECT_TRUE(text.contains(c.message)) << c.commandLine << ": " << text;
         EXPECT_EQ(text.indexOfChar('\n'), text.length() - 1) << "exactly one line: " << text;
         EXPECT_FALSE(folder.getChildFile("out.wav").exists()) << c.commandLine;
+    }
+}
+
+namespace
+{
+/** Largest sample of each window of `length` samples starting at start, start + 1, ... end − 1. */
+std::vector<float> slidingPeaks(const float* samples, int start, int end, int length)
+{
+    std::vector<float> peaks;
+    for (int i = start; i < end; ++i)
+        peaks.push_back(juce::FloatVectorOperations::findMaximum(samples + i, length));
+    return peaks;
+}
+} // namespace
+
+TEST_F(RenderCommand, AutomationTakesEffectAtTheFirstBlockStartingAtOrAfterItsTime)
+{
+    writeInput("clicks.wav", 2, 48000, 48000.0);
+    ASSERT_EQ(run("clicks.wav -o out.wav --tail 0 --block 512 --set mix=50/50 --automate 0.5:bypass=on"), 0)
+        << errorText();
+    const auto input = read("clicks.wav").samples;
+    const auto output = read("out.wav").samples;
+    const int firstBypassed = 47 * 512; // 24064: the first block start at or after 24000
+
+    bool reverbBefore = false;
+    for (int i = firstBypassed - 512; i < firstBypassed; ++i)
+        reverbBefore = reverbBefore || output.getSample(0, i) != input.getSample(0, i);
+    EXPECT_TRUE(reverbBefore);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = firstBypassed; i < input.getNumSamples(); ++i)
+            ASSERT_EQ(output.getSample(ch, i), input.getSample(ch, i)) << ch << " " << i;
+}
+
+TEST_F(RenderCommand, FirstMoveAfterStartRampsFromTheLevelHeard)
+{
+    // A 220 Hz tone, Dry/Wet moved from 50/50 to 40/60 one second in: the dry gain ramps from
+    // 1.0 to 0.8 over 30 ms, so the tone's level moves between its two steady levels and never
+    // dips below them.
+    constexpr double rate = 48000.0;
+    juce::AudioBuffer<float> tone(2, (int) (2 * rate));
+    for (int i = 0; i < tone.getNumSamples(); ++i)
+        tone.setSample(0, i, 0.3f * (float) std::sin(2.0 * juce::MathConstants<double>::pi * 220.0 * i / rate));
+    tone.copyFrom(1, 0, tone, 0, 0, tone.getNumSamples());
+    juce::String error;
+    ASSERT_TRUE(writeFloatWav(folder.getChildFile("tone.wav"), tone, rate, error)) << error;
+
+    ASSERT_EQ(run("tone.wav -o out.wav --tail 0 --set mix=50/50 --automate 1:mix=40/60"), 0) << errorText();
+    const auto output = read("out.wav").samples;
+    const int period = 219; // a little more than one cycle: each window holds a peak
+    const int change = (int) rate;
+    auto lowest = [&](double from, double to)
+    {
+        const auto peaks = slidingPeaks(output.getReadPointer(0), (int) (from * rate), (int) (to * rate), period);
+        return *std::min_element(peaks.begin(), peaks.end());
+    };
+    const auto before = lowest(0.8, 1.0);
+    const auto after = lowest(1.05, 1.25);
+    EXPECT_GT(before, after); // less dry, the same wet
+    const auto during = slidingPeaks(output.getReadPointer(0), change - period, change + (int) (0.05 * rate), period);
+    for (size_t i = 0; i < during.size(); ++i)
+        ASSERT_GE(during[i], 0.97f * std::min(before, after)) << "window " << i << " of the change";
+}
+
+TEST_F(RenderCommand, AutomationThatCannotBeReadIsRefusedBeforeRendering)
+{
+    for (const auto* commandLine : { "-o out.wav --automate 1:mix", "-o out.wav --automate mix=0.5",
+                                     "-o out.wav --automate x:mix=0.5", "-o out.wav --automate -1:mix=0.5",
+                                     "-o out.wav --automate 1:nosuch=0.5", "-o out.wav --automate 1:size=150%" })
+    {
+        EXPECT_EQ(run(commandLine), 2) << commandLine;
+        const auto text = errorText();
+        EXPECT_TRUE(text.startsWith("tz5-render: ") && text.contains("--automate")) << commandLine << ": " << text;
+        EXPECT_FALSE(folder.getChildFile("out.wav").exists()) << commandLine;
     }
 }

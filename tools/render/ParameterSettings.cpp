@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <algorithm>
 #include <functional>
 
 namespace
@@ -251,4 +252,33 @@ juce::String describeParameterTexts(juce::AudioProcessor& processor)
     for (auto* parameter : processor.getParameters())
         text << "  " << parameter->getName(100).paddedRight(' ', 13) << parameter->getCurrentValueAsText() << "\n";
     return text;
+}
+
+std::optional<std::vector<ScheduledChange>> scheduleAutomation(juce::AudioProcessor& processor,
+                                                               const std::vector<RenderOptions::Automation>& automation,
+                                                               double sampleRate, juce::String& error)
+{
+    std::vector<ScheduledChange> changes;
+    for (const auto& change : automation)
+    {
+        const auto& setting = change.setting;
+        auto* parameter = findParameterById(processor, setting.parameterId);
+        if (parameter == nullptr)
+        {
+            error = "--automate " + setting.parameterId + "=" + setting.value + ": unknown parameter ID (known: "
+                    + knownIds(processor).joinIntoString(" ") + ")";
+            return std::nullopt;
+        }
+        const auto normalised = readSettingValue(*parameter, setting.parameterId, setting.value, error);
+        if (! normalised)
+        {
+            error = error.replaceFirstOccurrenceOf("--set ", "--automate ");
+            return std::nullopt;
+        }
+        const auto sample = (juce::int64) std::ceil(change.seconds * sampleRate - 1.0e-9);
+        changes.push_back({ sample, parameter, *normalised });
+    }
+    std::stable_sort(changes.begin(), changes.end(),
+                     [](const auto& a, const auto& b) { return a.sample < b.sample; });
+    return changes;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tools/render/RenderOptions.h"
+#include "tools/render/Rendering.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -23,6 +24,13 @@ std::optional<float> readSettingValue(juce::AudioProcessorParameter& parameter, 
 /** Applies all settings in order. Stops at the first problem (nothing after it is applied). */
 bool applyParameterSettings(juce::AudioProcessor& processor, const std::vector<RenderOptions::Setting>& settings,
                             juce::String& error);
+
+/** The --automate changes as parameter changes at sample positions of a render at `sampleRate`,
+    sorted by time (changes at the same time keep their order). None, with `error` set, at the
+    first change whose parameter or value is not understood. */
+std::optional<std::vector<ScheduledChange>> scheduleAutomation(juce::AudioProcessor& processor,
+                                                               const std::vector<RenderOptions::Automation>& automation,
+                                                               double sampleRate, juce::String& error);
 
 /** Applies a preset file (.tz5) as the editor's preset menu does. */
 bool applyPresetFile(juce::AudioProcessor& processor, const juce::File& presetFile, juce::String& error);

@@ -73,6 +73,10 @@ int runRenderCommand(const juce::StringArray& arguments, const juce::File& worki
         if (! applyParameterSettings(processor, options.settings, error))
             return failWith(err, error, 2);
     }
+    juce::String automationError;
+    const auto changes = scheduleAutomation(processor, options.automation, input.sampleRate, automationError);
+    if (! changes)
+        return failWith(err, automationError, 2);
 
     out << "input:  " << (options.input ? options.input->getFullPathName() : juce::String("built-in demo"))
         << " (" << describeLength(input.samples, input.sampleRate) << ")\n";
@@ -90,7 +94,7 @@ int runRenderCommand(const juce::StringArray& arguments, const juce::File& worki
         progress = [&bar](juce::int64 done, juce::int64 total) { bar.update(done, total); };
 
     const auto output = renderThroughProcessor(processor, input.samples, input.sampleRate, options.blockSize, tail,
-                                               progress);
+                                               progress, *changes);
     if (showBar)
         bar.finish();
 

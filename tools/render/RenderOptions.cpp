@@ -20,6 +20,7 @@ juce::String renderUsage()
 {
     return "usage: tz5-render [INPUT.wav] -o OUTPUT.wav [--set ID=VALUE]... [--preset FILE.tz5]\n"
            "                  [--block N] [--tail SECONDS] [--plot PICTURE.png]\n"
+           "                  [--automate SECONDS:ID=VALUE]...\n"
            "\n"
            "Renders INPUT (or a built-in demo when none is given) through the Vantrel TZ5 Reverb\n"
            "processor, driven as a host drives it, into a 32-bit float WAV with the input's rate\n"
@@ -31,6 +32,9 @@ juce::String renderUsage()
            "                      on, off, 60% (the knob position shown in percent)\n"
            "                      IDs: bypass predelay size earlySize earlyLevel band damp width mix mod\n"
            "  --preset FILE      apply a preset file before the --set values\n"
+           "  --automate SECONDS:ID=VALUE\n"
+           "                      change a parameter during playback, at the first block that\n"
+           "                      starts at or after SECONDS; VALUE as for --set (repeatable)\n"
            "  --block N           samples per processBlock call (default 512)\n"
            "  --tail SECONDS      render this much after the input ends; 0 keeps the input's\n"
            "                      length (default: until the last 100 ms peak below -90 dBFS,\n"
@@ -79,7 +83,8 @@ RenderOptionsOrError parseRenderArguments(const juce::StringArray& arguments, co
         }
 
         const bool takesValue = name == "-o" || name == "--output" || name == "--set" || name == "--preset"
-                                || name == "--block" || name == "--tail" || name == "--plot";
+                                || name == "--block" || name == "--tail" || name == "--plot"
+                                || name == "--automate";
         if (takesValue)
         {
             const auto value = takeValue();
@@ -98,6 +103,18 @@ RenderOptionsOrError parseRenderArguments(const juce::StringArray& arguments, co
                 if (! value->containsChar('=') || id.isEmpty() || setting.isEmpty())
                     return fail("--set needs ID=VALUE, got '" + *value + "'");
                 options.settings.push_back({ id, setting });
+            }
+            else if (name == "--automate")
+            {
+                const auto time = value->upToFirstOccurrenceOf(":", false, false).trim();
+                const auto change = value->fromFirstOccurrenceOf(":", false, false);
+                const auto id = change.upToFirstOccurrenceOf("=", false, false).trim();
+                const auto setting = change.fromFirstOccurrenceOf("=", false, false).trim();
+                const double seconds = time.getDoubleValue();
+                if (! value->containsChar(':') || ! change.containsChar('=') || id.isEmpty() || setting.isEmpty()
+                    || ! isDecimalNumber(time) || ! std::isfinite(seconds))
+                    return fail("--automate needs SECONDS:ID=VALUE, got '" + *value + "'");
+                options.automation.push_back({ seconds, { id, setting } });
             }
             else if (name == "--preset")
             {

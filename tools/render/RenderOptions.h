@@ -7,7 +7,7 @@
 
 // What the command line of tz5-render asks for:
 //   tz5-render [INPUT.wav] -o OUTPUT.wav [--set ID=VALUE]... [--preset FILE.tz5] [--block N]
-//              [--tail SECONDS] [--plot PICTURE.png]
+//              [--tail SECONDS] [--plot PICTURE.png] [--automate SECONDS:ID=VALUE]...
 struct RenderOptions
 {
     struct Setting
@@ -19,6 +19,14 @@ struct RenderOptions
     std::optional<juce::File> input;     // none: the built-in demo signal
     juce::File output;
     std::vector<Setting> settings;       // in the order given; a later one wins
+
+    /** A change during playback, as a host's automation makes it. */
+    struct Automation
+    {
+        double seconds;  // taken at the first block that starts at or after this time
+        Setting setting;
+    };
+    std::vector<Automation> automation;  // in the order given
     std::optional<juce::File> preset;
     int blockSize = 512;
     std::optional<double> tailSeconds;   // none: until the output has died away (at most 20 s)

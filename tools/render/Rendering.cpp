@@ -24,7 +24,8 @@ juce::AudioBuffer<float> renderThroughProcessor(juce::AudioProcessor& processor,
                                                 double sampleRate,
                                                 int blockSize,
                                                 const TailRule& tail,
-                                                const RenderProgress& progress)
+                                                const RenderProgress& progress,
+                                                const std::vector<ScheduledChange>& changes)
 {
     const int numChannels = input.getNumChannels();
     const int inputLength = input.getNumSamples();
@@ -48,8 +49,12 @@ juce::AudioBuffer<float> renderThroughProcessor(juce::AudioProcessor& processor,
 
     juce::MidiBuffer midi;
     int done = 0;
+    size_t nextChange = 0;
     while (done < totalLength)
     {
+        for (; nextChange < changes.size() && changes[nextChange].sample <= done; ++nextChange)
+            changes[nextChange].parameter->setValue(changes[nextChange].value);
+
         const int n = juce::jmin(blockSize, totalLength - done);
         juce::AudioBuffer<float> block(output.getArrayOfWritePointers(), numChannels, done, n);
         processor.processBlock(block, midi);

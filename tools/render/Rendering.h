@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 // Runs audio through a processor the way a host plays a file: layout and rate first, then
 // prepareToPlay, then processBlock on consecutive blocks, then silence for the tail.
@@ -22,18 +23,29 @@ struct TailRule
     static constexpr float silenceThresholdDb = -90.0f;
 };
 
+/** A parameter change during playback, made the way a host's automation makes it: setValue on the
+    parameter just before a block. */
+struct ScheduledChange
+{
+    juce::int64 sample;                        // taken by the first block that starts at or after it
+    juce::AudioProcessorParameter* parameter;
+    float value;                               // normalised, 0..1
+};
+
 /** Called after every block with the samples rendered so far and the most there can be. */
 using RenderProgress = std::function<void(juce::int64 done, juce::int64 total)>;
 
 /** Prepares the processor (rate, block size), plays `input` through it in blocks of `blockSize`
-    samples and continues with silence as the tail rule says. The layout must already match the
-    input's channel count. Returns the output: the input's length plus the tail. */
+    samples and continues with silence as the tail rule says, making the scheduled changes (sorted
+    by sample) on the way. The layout must already match the input's channel count. Returns the
+    output: the input's length plus the tail. */
 juce::AudioBuffer<float> renderThroughProcessor(juce::AudioProcessor& processor,
                                                 const juce::AudioBuffer<float>& input,
                                                 double sampleRate,
                                                 int blockSize,
                                                 const TailRule& tail,
-                                                const RenderProgress& progress = {});
+                                                const RenderProgress& progress = {},
+                                                const std::vector<ScheduledChange>& changes = {});
 
 /** Peak magnitude over all channels of the `windowLength` samples that end at `end`. */
 float peakOfWindowEndingAt(const juce::AudioBuffer<float>& audio, int end, int windowLength);
