@@ -11,6 +11,7 @@ packages=(
     googletest libgtest-dev libbenchmark-dev
     xvfb xauth x11-apps imagemagick
     lilv-utils lv2-dev
+    dpkg-dev file lintian
     valgrind
     fonts-urw-base35
 )
