@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds everything and runs every test:
-#   release  the plug-in (VST3, LV2, Standalone), unit tests, renderer, benchmarks, host-level test
+#   release  the plug-in (VST3, LV2, Standalone), unit tests, renderer, benchmarks, host-level test,
+#            and the Debian package, built and checked unpacked (CTest label "package")
 #   outside  the release build in other hosts: pluginval, Ardour, JACK with the Standalone and jalv
 #   asan     unit and fuzz tests under AddressSanitizer + UndefinedBehaviorSanitizer
 #   tsan     the concurrency test under ThreadSanitizer

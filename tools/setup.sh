@@ -13,6 +13,7 @@ packages=(
     lilv-utils lv2-dev
     libjack-jackd2-dev jackd2
     ardour jalv
+    dpkg-dev file lintian
     valgrind
     fonts-urw-base35
 )

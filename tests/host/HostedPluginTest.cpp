@@ -36,11 +36,21 @@ const std::array<ExpectedParameter, 10> expectedParameters { {
     { "mod", "Modulation", "0.0%" },
 } };
 
+// The bundles under test: this build's, unless the environment names others by path (the
+// package check runs these tests on the bundles unpacked from the Debian package).
+juce::String bundlePath(const char* environmentVariable, const char* builtBundle)
+{
+    return juce::SystemStats::getEnvironmentVariable(environmentVariable, builtBundle);
+}
+
+juce::String vst3Bundle() { return bundlePath("TZ5_VST3_BUNDLE", TZ5_VST3_BUNDLE); }
+juce::String lv2Bundle() { return bundlePath("TZ5_LV2_BUNDLE", TZ5_LV2_BUNDLE); }
+
 // JUCE's LV2 host ignores LV2_PATH and reads ~/.lv2 when its format is created; HOME is a fresh
-// temporary folder for every test run, so the built bundle is linked in there.
+// temporary folder for every test run, so the bundle under test is linked in there.
 void linkLv2BundleIntoHome()
 {
-    const juce::File bundle(TZ5_LV2_BUNDLE);
+    const juce::File bundle(lv2Bundle());
     const auto folder = juce::File::getSpecialLocation(juce::File::userHomeDirectory).getChildFile(".lv2");
     folder.createDirectory();
     const auto link = folder.getChildFile(bundle.getFileName());
@@ -165,7 +175,7 @@ protected:
         return found.isEmpty() ? juce::PluginDescription() : *found.getFirst();
     }
 
-    juce::PluginDescription describeVst3() const { return describe("VST3", TZ5_VST3_BUNDLE); }
+    juce::PluginDescription describeVst3() const { return describe("VST3", vst3Bundle()); }
     juce::PluginDescription describeLv2() const { return describe("LV2", TZ5_LV2_URI); }
 
     std::unique_ptr<juce::AudioPluginInstance> load(const juce::PluginDescription& description)

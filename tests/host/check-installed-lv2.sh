@@ -7,7 +7,8 @@ cmake_command=$1 install_script=$2 vst3=$3 lv2=$4 uri=$5
 
 "$cmake_command" "-DVST3_BUNDLE=$vst3" "-DLV2_BUNDLE=$lv2" -P "$install_script"
 
-lv2ls | grep -Fxq "$uri" || { echo "lv2ls does not list $uri"; lv2ls; exit 1; }
+# grep reads the whole list: with -q it stops early and lv2ls dies of SIGPIPE under pipefail.
+lv2ls | grep -Fx "$uri" >/dev/null || { echo "lv2ls does not list $uri"; lv2ls; exit 1; }
 info=$(lv2info "$uri")
 for expected in "Name:              Vantrel TZ5 Reverb" "Class:             Reverb Plugin" \
                 "Author:            Vantrel Audio" "Symbol:      audio_in_1" "Symbol:      audio_out_2"; do

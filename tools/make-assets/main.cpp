@@ -1,3 +1,4 @@
+#include "tools/make-assets/AppIcon.h"
 #include "tools/make-assets/Artwork.h"
 #include "tools/make-assets/Raster.h"
 
@@ -8,7 +9,8 @@
 //
 // Draws every image of the editor and writes them as PNGs into OUTPUT_FOLDER (normally the
 // repository's assets/ folder, whose PNGs are compiled into the plug-in). The drawing is
-// deterministic: running it again gives identical files. --preview also writes a picture of the
+// deterministic: running it again gives identical files. The Standalone program's desktop icon
+// goes into OUTPUT_FOLDER/desktop/ (not compiled in; installed under share/icons). --preview also writes a picture of the
 // whole face, with knobs, meters and buttons placed where the panel puts them.
 namespace
 {
@@ -108,6 +110,13 @@ int main(int argc, char** argv)
         }
         std::cout << file.getFileName() << "  " << image.getWidth() << " x " << image.getHeight()
                   << (image.hasAlphaChannel() ? "  alpha" : "  opaque") << "\n";
+    }
+
+    const auto icon = folder.getChildFile("desktop/tz5-reverb.png");
+    if (!icon.getParentDirectory().createDirectory() || !art::writePng(art::drawAppIcon(images["knob_main"]), icon))
+    {
+        std::cerr << "cannot write " << icon.getFullPathName() << "\n";
+        return 1;
     }
 
     if (argc == 4 && !art::writePng(composePreview(images), cwd.getChildFile(argv[3])))
