@@ -354,9 +354,9 @@ TEST_F(PresetLibraryTest, SaveAsAddsTheExtensionAndAsksBeforeReplacingAnUnwarned
                   { "Halls/Big.tz5", "Halls/Big.tz5", "Big" } };
     for (const auto& save : saves)
     {
-        EXPECT_EQ(state.presetSaveChosen(presetFolder().getChildFile(save.typed)), save.shown);
+        EXPECT_EQ(state.presetSaveChosen(presetFolder().getChildFile(save.typed)), juce::String(save.shown));
         EXPECT_TRUE(presetFolder().getChildFile(save.written).existsAsFile()) << save.written;
-        EXPECT_EQ(state.presetName, save.shown);
+        EXPECT_EQ(state.presetName, juce::String(save.shown));
         EXPECT_EQ(state.bankName, "Halls");
     }
     EXPECT_EQ(strayFilesIn(presetFolder().getChildFile("Halls"), { "Snare 2.5s.tz5", "Big.hall.tz5", "Big.tz5" })
