@@ -1,7 +1,5 @@
 #include "product/MainUI.h"
 
-#include "framework/state/PluginState.h"
-
 #if TZ5_HAS_ASSETS
     #include "TZ5Assets.h"
 #endif
@@ -66,7 +64,8 @@ MainUI::MainUI(vantrel::PluginState& s) : state(s)
     }
 
     setSize(panelWidth, panelHeight);
-    presetNameButton.setButtonText(state.presetName);
+    showPresetName();
+    state.addNameListener(this);
 
     for (auto* button : { &initButton, &nextButton, &previousButton, &presetNameButton, &saveButton })
         button->addListener(this);
@@ -105,6 +104,7 @@ MainUI::MainUI(vantrel::PluginState& s) : state(s)
 
 MainUI::~MainUI()
 {
+    state.removeNameListener(this);
     // No parameter may keep a pointer to a control of this panel (host automation refreshes
     // bound controls on the message thread at any time).
     for (auto* parameter : state.parameters)
@@ -118,20 +118,23 @@ void MainUI::paint(juce::Graphics& g)
         g.drawImage(background, getLocalBounds().toFloat());
 }
 
-void MainUI::showPresetName(const juce::String& name)
+void MainUI::showPresetName()
 {
-    presetNameButton.setButtonText(name);
+    presetNameButton.setButtonText(state.getPresetNameToShow());
+}
+
+void MainUI::presetNameChanged()
+{
+    showPresetName();
 }
 
 void MainUI::resetAllParameters()
 {
-    // The host hears each value; no gesture is announced for a reset.
+    // Each value is one edit, so touch and latch automation record it.
     for (auto* parameter : state.parameters)
-    {
-        const float defaultValue = parameter->getDefaultValue();
-        parameter->setValue(defaultValue);
-        parameter->sendValueChangedMessageToListeners(defaultValue);
-    }
+        parameter->setValueAsUserEdit(parameter->getDefaultValue());
+    state.setPresetNames("Init", state.getBankName());
+    showPresetName();
 }
 
 void MainUI::buttonClicked(juce::Button* button)
@@ -145,27 +148,27 @@ void MainUI::buttonClicked(juce::Button* button)
     }
     else if (button == &nextButton)
     {
-        if (state.nextPreset())
-            showPresetName(state.presetName);
+        state.nextPreset();
+        showPresetName();
     }
     else if (button == &previousButton)
     {
-        if (state.previousPreset())
-            showPresetName(state.presetName);
+        state.previousPreset();
+        showPresetName();
     }
     else if (button == &saveButton)
     {
-        state.savePresetAs([self](const juce::String& name) {
+        state.savePresetAs([self](const juce::String&) {
             if (self != nullptr)
-                self->showPresetName(name);
+                self->showPresetName();
         });
     }
     else if (button == &presetNameButton)
     {
-        state.showPresetMenu(presetNameButton, [self](const juce::String& name) {
+        state.showPresetMenu(presetNameButton, [self](const juce::String&) {
             if (self == nullptr)
                 return;
-            self->showPresetName(name);
+            self->showPresetName();
             self->presetNameButton.setState(juce::Button::buttonNormal);
             self->presetNameButton.repaint();
         });

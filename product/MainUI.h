@@ -1,19 +1,15 @@
 #pragma once
 
+#include "framework/state/PluginState.h"
 #include "framework/ui/ImageToggleButton.h"
 #include "framework/ui/Knob.h"
-
-namespace vantrel
-{
-class PluginState;
-}
 
 /**
     The reverb's whole face at 1594 x 661 pixels: nine film-strip knobs bound to the parameters,
     input and output meters, the bypass button and the preset bar on the background picture.
     The editor scales it. Message thread only.
 */
-class MainUI : public juce::Component, private juce::Button::Listener
+class MainUI : public juce::Component, private juce::Button::Listener, private vantrel::PluginState::NameListener
 {
 public:
     static constexpr int panelWidth = 1594;
@@ -34,8 +30,9 @@ public:
 
 private:
     void buttonClicked(juce::Button*) override;
+    void presetNameChanged() override;
     void resetAllParameters();
-    void showPresetName(const juce::String& name);
+    void showPresetName();
 
     vantrel::PluginState& state;
     juce::Image background;

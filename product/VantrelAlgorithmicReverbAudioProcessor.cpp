@@ -102,6 +102,7 @@ int VantrelAlgorithmicReverbAudioProcessor::getPendingEngineUpdates() const noex
 
 void VantrelAlgorithmicReverbAudioProcessor::prepareToPlay(double sampleRate, int)
 {
+    announceStartValuesOnce();
     handOverParameterChanges();
     reverb.setSampleRate(sampleRate);
 }
