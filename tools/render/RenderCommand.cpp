@@ -17,6 +17,11 @@ int failWith(std::ostream& err, const juce::String& message, int code)
     return code;
 }
 
+void warnWith(std::ostream& err, const juce::String& message)
+{
+    err << "tz5-render: warning: " << message << "\n";
+}
+
 juce::String describeLength(const juce::AudioBuffer<float>& audio, double sampleRate)
 {
     return juce::String(audio.getNumSamples() / sampleRate, 2) + " s, " + juce::String(audio.getNumChannels())
@@ -42,6 +47,12 @@ int runRenderCommand(const juce::StringArray& arguments, const juce::File& worki
         return failWith(err, "the output would overwrite the input " + options.input->getFullPathName(), 2);
     if (options.input && options.plot && isSameFileOnDisk(*options.input, *options.plot))
         return failWith(err, "the plot would overwrite the input " + options.input->getFullPathName(), 2);
+    for (const auto& target : { std::optional<juce::File>(options.output), options.plot })
+    {
+        juce::String error;
+        if (target && ! canWriteFile(*target, error))
+            return failWith(err, error, 1);
+    }
 
     LoadedAudio input;
     if (options.input)
@@ -49,6 +60,11 @@ int runRenderCommand(const juce::StringArray& arguments, const juce::File& worki
         juce::String error;
         if (! readAudioFile(*options.input, input, error))
             return failWith(err, error, 1);
+        if (const int nonFinite = silenceNonFiniteSamples(input.samples); nonFinite > 0)
+            input.warnings.add(juce::String(nonFinite) + " input samples are not finite (NaN or infinite); "
+                               "they are rendered as silence");
+        for (const auto& warning : input.warnings)
+            warnWith(err, warning);
     }
     else
     {
@@ -66,7 +82,7 @@ int runRenderCommand(const juce::StringArray& arguments, const juce::File& worki
     {
         juce::String error;
         if (! applyPresetFile(processor, *options.preset, error))
-            return failWith(err, error, 2);
+            return failWith(err, error, 1);
     }
     {
         juce::String error;
