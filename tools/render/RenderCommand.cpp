@@ -61,8 +61,10 @@ int runRenderCommand(const juce::StringArray& arguments, const juce::File& worki
         if (! readAudioFile(*options.input, input, error))
             return failWith(err, error, 1);
         if (const int nonFinite = silenceNonFiniteSamples(input.samples); nonFinite > 0)
-            input.warnings.add(juce::String(nonFinite) + " input samples are not finite (NaN or infinite); "
-                               "they are rendered as silence");
+            input.warnings.add(juce::String(nonFinite)
+                               + (nonFinite == 1 ? " input sample is not finite (NaN or infinite); it is"
+                                                 : " input samples are not finite (NaN or infinite); they are")
+                               + " rendered as silence");
         for (const auto& warning : input.warnings)
             warnWith(err, warning);
     }
