@@ -24,8 +24,7 @@ std::optional<Preset> fromFile(const juce::String& fileName, const char* data, i
     if (bank.isEmpty() || bank != juce::File::createLegalFileName(bank) || bank.startsWithChar('.'))
         return std::nullopt;
 
-    return Preset { bank, juce::File::createFileWithoutCheckingPath("/" + fileName).getFileNameWithoutExtension(),
-                    data, size };
+    return Preset { bank, fileName.upToLastOccurrenceOf(".", false, false), data, size };
 }
 
 juce::StringArray bankNames(const juce::Array<Preset>& presets)
