@@ -1,5 +1,8 @@
 #include "product/MainUI.h"
 
+#include "framework/state/PluginState.h"
+#include "product/DryWetLock.h"
+
 #if TZ5_HAS_ASSETS
     #include "TZ5Assets.h"
 #endif
@@ -46,7 +49,7 @@ MainUI::MainUI(vantrel::PluginState& s) : state(s)
         { &previousButton, 101, 593, 54, 54 },   { &nextButton, 553, 593, 54, 54 },
         { &presetNameButton, 164, 595, 380, 50 }, { &saveButton, 665, 593, 132, 54 },
         { &initButton, 803, 593, 132, 54 },      { &inputMeter, 1424, 116, 19, 345 },
-        { &outputMeter, 1498, 116, 19, 345 },
+        { &outputMeter, 1498, 116, 19, 345 },     { &mixLockButton, 1315, 194, 40, 40 },
     };
     for (const auto& p : layout)
     {
@@ -67,8 +70,9 @@ MainUI::MainUI(vantrel::PluginState& s) : state(s)
     showPresetName();
     state.addNameListener(this);
 
-    for (auto* button : { &initButton, &nextButton, &previousButton, &presetNameButton, &saveButton })
+    for (auto* button : { &initButton, &nextButton, &previousButton, &presetNameButton, &saveButton, &mixLockButton })
         button->addListener(this);
+    mixLockButton.setToggleState(DryWetLock::isOn(state), juce::dontSendNotification);
 
     state.findParameter("bypass")->attachButton(&bypassButton);
 
@@ -100,6 +104,7 @@ MainUI::MainUI(vantrel::PluginState& s) : state(s)
     setButtonImages(initButton, "init");
     setButtonImages(bypassButton, "bypass");
     setButtonImages(saveButton, "save");
+    setButtonImages(mixLockButton, "lock");
 }
 
 MainUI::~MainUI()
@@ -130,9 +135,11 @@ void MainUI::presetNameChanged()
 
 void MainUI::resetAllParameters()
 {
-    // Each value is one edit, so touch and latch automation record it.
+    // Each value is one edit, so touch and latch automation record it. Locked parameters keep
+    // their values, as on a preset load.
     for (auto* parameter : state.parameters)
-        parameter->setValueAsUserEdit(parameter->getDefaultValue());
+        if (! state.lockedParameterIDs.contains(parameter->parameterID))
+            parameter->setValueAsUserEdit(parameter->getDefaultValue());
     state.setPresetNames("Init", state.getBankName());
     showPresetName();
 }
@@ -145,6 +152,10 @@ void MainUI::buttonClicked(juce::Button* button)
     if (button == &initButton)
     {
         resetAllParameters();
+    }
+    else if (button == &mixLockButton)
+    {
+        DryWetLock::set(state, mixLockButton.getToggleState());
     }
     else if (button == &nextButton)
     {

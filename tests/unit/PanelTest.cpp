@@ -109,6 +109,15 @@ protected:
 
     vantrel::PopupDisplayComponent* bubble() { return findInside<vantrel::PopupDisplayComponent>(&editor()); }
 
+    /** The library holds only what the test saves: the factory set installed at start goes. */
+    void emptyLibrary()
+    {
+        auto& state = processor.state;
+        state.presetFolder.deleteRecursively();
+        state.presetFolder.createDirectory();
+        state.rescanPresets();
+    }
+
     VantrelAlgorithmicReverbAudioProcessor processor;
     std::unique_ptr<tz5test::HostWindow> window;
     std::unique_ptr<tz5test::DesktopMouse> mouse;
@@ -140,7 +149,7 @@ TEST_F(PanelOnScreen, OpensAtHalfSizeWithEveryControlAtItsPlace)
         { &p.previousButton, { 101, 593, 54, 54 } },   { &p.nextButton, { 553, 593, 54, 54 } },
         { &p.presetNameButton, { 164, 595, 380, 50 } }, { &p.saveButton, { 665, 593, 132, 54 } },
         { &p.initButton, { 803, 593, 132, 54 } },      { &p.inputMeter, { 1424, 116, 19, 345 } },
-        { &p.outputMeter, { 1498, 116, 19, 345 } },
+        { &p.outputMeter, { 1498, 116, 19, 345 } },   { &p.mixLockButton, { 1315, 194, 40, 40 } },
     };
     ASSERT_EQ(p.getNumChildComponents(), (int) std::size(table));
     for (int i = 0; i < (int) std::size(table); ++i)
@@ -318,13 +327,18 @@ TEST_F(PanelOnScreen, PresetNameFollowsEveryLoadAndShowsAFailedOne)
     host.join();
     EXPECT_TRUE(shows("Cathedral"));
 
+    // Two neighbours in the library (the factory presets sit in their banks around them).
     auto& state = processor.state;
-    ASSERT_TRUE(state.savePresetToFile(state.presetFolder.getChildFile("A Good One.tz5")));
-    state.presetFolder.getChildFile("B Broken.tz5").replaceWithText("<PluginState size=\"0.2\"><SeqPreset>");
+    const auto good = state.presetFolder.getChildFile("A Good One.tz5");
+    const auto broken = state.presetFolder.getChildFile("B Broken.tz5");
+    ASSERT_TRUE(state.savePresetToFile(good));
+    broken.replaceWithText("<PluginState size=\"0.2\"><SeqPreset>");
     state.rescanPresets();
-    ASSERT_EQ(state.presetFiles.size(), 2);
     state.currentPresetIndex = state.findPresetIndex(state.currentPresetFile);
-    const bool brokenIsSecond = state.presetFiles[1].getFileName() == "B Broken.tz5";
+    ASSERT_EQ(state.currentPresetFile, good);
+    const int brokenIndex = state.findPresetIndex(broken);
+    ASSERT_EQ(std::abs(brokenIndex - state.currentPresetIndex), 1);
+    const bool brokenIsSecond = brokenIndex > state.currentPresetIndex;
     const auto sizeBefore = parameter("size").getValue();
 
     mouse->click(on(brokenIsSecond ? panel().nextButton : panel().previousButton));
@@ -334,10 +348,40 @@ TEST_F(PanelOnScreen, PresetNameFollowsEveryLoadAndShowsAFailedOne)
 
     processor.setStateInformation(chunk.getData(), (int) chunk.getSize());
     EXPECT_TRUE(shows("Cathedral")) << "the next load clears the mark";
-    for (const auto& file : state.presetFiles)
-        file.deleteFile();
+    good.deleteFile();
+    broken.deleteFile();
 }
 
+// The lock beside Dry/Wet: a toggle that shows its state, is remembered in the settings file,
+// and keeps Dry/Wet through Init while the rest returns to its defaults.
+TEST_F(PanelOnScreen, DryWetLockTogglesAndInitKeepsTheLockedMix)
+{
+    auto& lock = panel().mixLockButton;
+    EXPECT_FALSE(lock.getToggleState());
+    EXPECT_FALSE(lock.isDrawnWithLookAndFeel()) << "drawn from its images";
+
+    mouse->click(on(lock));
+    settle();
+    EXPECT_TRUE(lock.getToggleState());
+    const auto settings = processor.state.getProductFolder().getChildFile("Settings.txt");
+    EXPECT_TRUE(settings.loadFileAsString().contains("DryWetLock=\"1\""));
+
+    parameter("mix").setValue(0.9f);
+    parameter("size").setValue(0.1f);
+    settle();
+    mouse->click(on(panel().initButton));
+    settle();
+    EXPECT_EQ(parameter("mix").getValue(), 0.9f);
+    EXPECT_EQ(parameter("size").getValue(), parameter("size").getDefaultValue());
+
+    mouse->click(on(lock));
+    settle();
+    EXPECT_FALSE(lock.getToggleState());
+    EXPECT_TRUE(settings.loadFileAsString().contains("DryWetLock=\"0\""));
+    mouse->click(on(panel().initButton));
+    settle();
+    EXPECT_EQ(parameter("mix").getValue(), parameter("mix").getDefaultValue());
+}
 
 TEST_F(PanelOnScreen, PresetBarButtonsAreMomentaryAndBypassToggles)
 {
@@ -363,6 +407,7 @@ TEST_F(PanelOnScreen, PresetBarButtonsAreMomentaryAndBypassToggles)
 
 TEST_F(PanelOnScreen, PreviousAndNextShowTheLoadedPresetAndStopAtTheEnds)
 {
+    emptyLibrary();
     auto& state = processor.state;
     for (auto [name, size] : { std::pair { "Alpha", 0.2f }, { "Beta", 0.9f } })
     {
@@ -397,6 +442,7 @@ TEST_F(PanelOnScreen, PreviousAndNextShowTheLoadedPresetAndStopAtTheEnds)
 
 TEST_F(PanelOnScreen, PresetMenuChoiceIsShownAndTheButtonReturnsToNormal)
 {
+    emptyLibrary();
     auto& state = processor.state;
     parameter("size").setValue(0.2f);
     ASSERT_TRUE(state.savePresetToFile(state.presetFolder.getChildFile("Plate.tz5")));

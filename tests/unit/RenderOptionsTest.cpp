@@ -84,7 +84,7 @@ TEST(RenderOptions, HelpListsEveryOptionWithItsTextInOneColumn)
         EXPECT_GT(column, 0);
     }
     for (const auto* option : { "-o", "--output", "--set", "--preset", "--automate", "--block", "--tail", "--plot",
-                                "--snapshot", "--scale", "-h", "--help" })
+                                "--analyse", "--rate", "--list-presets", "--snapshot", "--scale", "-h", "--help" })
         EXPECT_TRUE(listed.contains(option)) << option << " is missing in:\n" << renderUsage();
 }
 

@@ -3,8 +3,10 @@
 #include "product/VantrelAlgorithmicReverbAudioProcessor.h"
 #include "tools/render/AudioFiles.h"
 #include "tools/render/DecayPlot.h"
+#include "tools/render/AnalyseCommand.h"
 #include "tools/render/DemoSignal.h"
 #include "tools/render/ParameterSettings.h"
+#include "tools/render/PresetLookup.h"
 #include "tools/render/ProgressBar.h"
 #include "tools/render/RenderOptions.h"
 #include "tools/render/Rendering.h"
@@ -41,18 +43,28 @@ int runRenderCommand(const juce::StringArray& arguments, const juce::File& worki
         out << renderUsage();
         return 0;
     }
+    if (options.listPresets)
+    {
+        VantrelAlgorithmicReverbAudioProcessor processor; // sets up the library as the plug-in does
+        out << describePresetLibrary(processor.state);
+        return 0;
+    }
 
-    // Everything that can be refused is checked before anything is written.
-    if (options.input && isSameFileOnDisk(*options.input, options.output))
-        return failWith(err, "the output would overwrite the input " + options.input->getFullPathName(), 2);
-    if (options.input && options.plot && isSameFileOnDisk(*options.input, *options.plot))
-        return failWith(err, "the plot would overwrite the input " + options.input->getFullPathName(), 2);
-    for (const auto& target : { std::optional<juce::File>(options.output), options.plot })
+    // Everything that can be refused is checked before anything is written or rendered.
+    const auto outputFile = options.output != juce::File() ? std::optional<juce::File>(options.output) : std::nullopt;
+    for (const auto& target : { outputFile, options.plot })
     {
         juce::String error;
         if (target && ! canWriteFile(*target, error))
             return failWith(err, error, 1);
     }
+    if (options.analyse)
+        return runAnalyseCommand(options, out, err);
+
+    if (options.input && isSameFileOnDisk(*options.input, options.output))
+        return failWith(err, "the output would overwrite the input " + options.input->getFullPathName(), 2);
+    if (options.input && options.plot && isSameFileOnDisk(*options.input, *options.plot))
+        return failWith(err, "the plot would overwrite the input " + options.input->getFullPathName(), 2);
 
     LoadedAudio input;
     if (options.input)
@@ -80,16 +92,10 @@ int runRenderCommand(const juce::StringArray& arguments, const juce::File& worki
                                  + juce::String(input.samples.getNumChannels()) + " channels", 1);
 
     // As a host restoring a project: the preset, then single values, all before prepareToPlay.
-    if (options.preset)
     {
         juce::String error;
-        if (! applyPresetFile(processor, *options.preset, error))
-            return failWith(err, error, 1);
-    }
-    {
-        juce::String error;
-        if (! applyParameterSettings(processor, options.settings, error))
-            return failWith(err, error, 2);
+        if (const int code = applyPresetAndSettings(processor, options, error))
+            return failWith(err, error, code);
     }
     juce::String automationError;
     const auto changes = scheduleAutomation(processor, options.automation, input.sampleRate, automationError);

@@ -36,30 +36,46 @@ juce::String formatUsageOptions(std::initializer_list<UsageOption> options)
 
 juce::String renderUsage()
 {
-    return "usage: tz5-render [INPUT.wav] -o OUTPUT.wav [--set ID=VALUE]... [--preset FILE.tz5]\n"
+    return "usage: tz5-render [INPUT.wav] -o OUTPUT.wav [--set ID=VALUE]... [--preset NAME|FILE.tz5]\n"
            "                  [--block N] [--tail SECONDS] [--plot PICTURE.png]\n"
            "                  [--automate SECONDS:ID=VALUE]...\n"
+           "       tz5-render --analyse [IR.wav] [-o IR.wav] [--set ID=VALUE]... [--preset NAME]\n"
+           "                  [--rate HZ] [--plot PICTURE.png]\n"
+           "       tz5-render --list-presets\n"
            "       tz5-render --snapshot PICTURE.png [--scale S] [--set ID=VALUE]... [--preset FILE.tz5]\n"
            "\n"
            "Renders INPUT (or a built-in demo when none is given) through the Vantrel TZ5 Reverb\n"
            "processor, driven as a host drives it, into a 32-bit float WAV with the input's rate\n"
            "and channel count (mono or stereo).\n"
            "\n"
+           "--analyse prints the reverberation time (EDT, T20, T30 after ISO 3382-1) per octave\n"
+           "band, 125 Hz to 8 kHz, and broadband, left and right, of IR.wav taken as an impulse\n"
+           "response, or of the impulse response of the settings given (rendered fully wet unless\n"
+           "mix is set).\n"
+           "\n"
            + formatUsageOptions({
-               { "-o, --output FILE.wav", "the WAV to write, given once (never the input)" },
+               { "-o, --output FILE.wav", "the WAV to write, given once (never the input); with\n"
+                                          "--analyse: also write the rendered response" },
                { "--set ID=VALUE", "set a parameter before playback; VALUE is a normalised number\n"
                                    "0..1, or the value as its text shows it: 25ms, 8000hz, 70/30,\n"
                                    "on, off, 60% (the knob position shown in percent)\n"
                                    "IDs, in any case: bypass predelay size earlySize earlyLevel\n"
                                    "band damp width mix mod" },
-               { "--preset FILE.tz5", "apply a preset file before the --set values" },
+               { "--preset NAME|FILE.tz5", "apply a preset before the --set values: a preset file, or a\n"
+                                           "preset of the library or the factory set by name" },
                { "--automate SECONDS:ID=VALUE", "change a parameter during playback, at the first block that\n"
                                                 "starts at or after SECONDS; VALUE as for --set (repeatable)" },
                { "--block N", "samples per processBlock call (default 512)" },
                { "--tail SECONDS", "render this much after the input ends; 0 keeps the input's\n"
                                    "length (default: until the last 100 ms peak below -90 dBFS,\n"
                                    "at most 20 s)" },
-               { "--plot PICTURE.png", "draw the waveform and its decay envelope in dB" },
+               { "--plot PICTURE.png", "draw the waveform and its decay envelope in dB; with\n"
+                                       "--analyse: the decay curve of every band and the figures" },
+               { "--analyse", "print the decay figures instead of rendering (see above)" },
+               { "--rate HZ", "with --analyse: the sample rate of the rendered response\n"
+                              "(default 44100)" },
+               { "--list-presets", "list the preset library as the editor's menu shows it, bank\n"
+                                   "by bank" },
                snapshotPictureUsage,
                snapshotScaleUsage,
                { "-h, --help", "show this text" },
@@ -109,10 +125,15 @@ RenderOptionsOrError parseRenderArguments(const juce::StringArray& arguments, co
             options.showHelp = true;
             continue;
         }
+        if (name == "--analyse" || name == "--analyze" || name == "--list-presets")
+        {
+            (name == "--list-presets" ? options.listPresets : options.analyse) = true;
+            continue;
+        }
 
         const bool takesValue = name == "-o" || name == "--output" || name == "--set" || name == "--preset"
                                 || name == "--block" || name == "--tail" || name == "--plot"
-                                || name == "--automate";
+                                || name == "--automate" || name == "--rate";
         if (takesValue)
         {
             const auto value = takeValue();
@@ -152,6 +173,15 @@ RenderOptionsOrError parseRenderArguments(const juce::StringArray& arguments, co
             else if (name == "--preset")
             {
                 options.preset = workingDirectory.getChildFile(*value);
+                options.presetArgument = *value;
+            }
+            else if (name == "--rate")
+            {
+                const double rate = value->getDoubleValue();
+                if (! isDecimalNumber(*value) || rate < minimumAnalysisRate || rate > maximumAnalysisRate)
+                    return fail("--rate needs hertz from " + juce::String((int) minimumAnalysisRate) + " to "
+                                + juce::String((int) maximumAnalysisRate) + ", got '" + *value + "'");
+                options.analysisRate = rate;
             }
             else if (name == "--block")
             {
@@ -186,9 +216,11 @@ RenderOptionsOrError parseRenderArguments(const juce::StringArray& arguments, co
         options.input = workingDirectory.getChildFile(argument);
     }
 
-    if (options.showHelp)
+    if (options.showHelp || options.listPresets)
         return result;
-    if (! haveOutput)
+    if (options.analysisRate && (! options.analyse || options.input))
+        return fail("--rate sets the rate of the rendered impulse response: only with --analyse and no input");
+    if (! haveOutput && ! options.analyse)
         return fail("no output file: give -o OUTPUT.wav");
     if (options.input && *options.input == options.output)
         return fail("the output would overwrite the input " + options.output.getFullPathName());
