@@ -123,10 +123,11 @@ TEST(ProcessorConcurrency, AutomationAudioStateAndMessageThreadsShareOneProcesso
     const juce::File presetFiles[] = { processor.state.presetFolder.getChildFile("Tsan A.tz5"),
                                        processor.state.presetFolder.getChildFile("Tsan B.tz5") };
     juce::Random random(3);
+    int presetLoads = 0;
     for (int round = 0; workersRunning > 0; ++round)
     {
         processor.state.savePresetToFile(presetFiles[round % 2]);
-        processor.state.loadPresetFile(presetFiles[(round + 1) % 2]);
+        presetLoads += processor.state.loadPresetFile(presetFiles[(round + 1) % 2]) ? 1 : 0;
         juce::ignoreUnused(processor.state.getPresetNameToShow());
         pumpMessages();
         for (auto* parameter : processor.getParameters())
@@ -148,5 +149,6 @@ TEST(ProcessorConcurrency, AutomationAudioStateAndMessageThreadsShareOneProcesso
     processor.removeListener(&host);
 
     EXPECT_GE(blocksProcessed.load(), minimumBlocks);
+    EXPECT_GT(presetLoads, 0);
     EXPECT_GT(host.changes.load(), 0);
 }
