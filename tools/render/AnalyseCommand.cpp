@@ -3,6 +3,7 @@
 #include "product/ReverbParameters.h"
 #include "product/VantrelAlgorithmicReverbAudioProcessor.h"
 #include "tools/render/AudioFiles.h"
+#include "tools/render/CommandMessages.h"
 #include "tools/render/DecayAnalysis.h"
 #include "tools/render/DecayAnalysisPlot.h"
 #include "tools/render/DecayPlot.h"
@@ -12,12 +13,6 @@
 
 namespace
 {
-int failWith(std::ostream& err, const juce::String& message, int code)
-{
-    err << "tz5-render: " << message << "\n";
-    return code;
-}
-
 bool setsMix(const RenderOptions& options)
 {
     for (const auto& setting : options.settings)
@@ -62,8 +57,10 @@ int runAnalyseCommand(const RenderOptions& options, std::ostream& out, std::ostr
     {
         if (options.preset || ! options.settings.empty())
             return failWith(err, "--set and --preset change a rendered response, not a given one", 2);
-        if (! readAudioFile(*options.input, response, error))
+        if (! readInputAudio(*options.input, response, error))
             return failWith(err, error, 1);
+        for (const auto& warning : response.warnings)
+            warnWith(err, warning);
         title = options.input->getFileName();
     }
     else

@@ -53,6 +53,23 @@ std::optional<juce::int64> framesHeldWhenCutShort(const juce::File& file, const 
         return std::nullopt;
     return held;
 }
+
+/** Sets NaN and infinite samples to 0; returns how many there were. */
+int silenceNonFiniteSamples(juce::AudioBuffer<float>& audio)
+{
+    int count = 0;
+    for (int ch = 0; ch < audio.getNumChannels(); ++ch)
+    {
+        auto* samples = audio.getWritePointer(ch);
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+            if (! std::isfinite(samples[i]))
+            {
+                samples[i] = 0.0f;
+                ++count;
+            }
+    }
+    return count;
+}
 } // namespace
 
 bool readAudioFile(const juce::File& file, LoadedAudio& loaded, juce::String& error)
@@ -102,20 +119,16 @@ bool readAudioFile(const juce::File& file, LoadedAudio& loaded, juce::String& er
     return true;
 }
 
-int silenceNonFiniteSamples(juce::AudioBuffer<float>& audio)
+bool readInputAudio(const juce::File& file, LoadedAudio& loaded, juce::String& error)
 {
-    int count = 0;
-    for (int ch = 0; ch < audio.getNumChannels(); ++ch)
-    {
-        auto* samples = audio.getWritePointer(ch);
-        for (int i = 0; i < audio.getNumSamples(); ++i)
-            if (! std::isfinite(samples[i]))
-            {
-                samples[i] = 0.0f;
-                ++count;
-            }
-    }
-    return count;
+    if (! readAudioFile(file, loaded, error))
+        return false;
+    if (const int count = silenceNonFiniteSamples(loaded.samples); count > 0)
+        loaded.warnings.add(juce::String(count)
+                            + (count == 1 ? " input sample is not finite (NaN or infinite); it is"
+                                          : " input samples are not finite (NaN or infinite); they are")
+                            + " taken as silence");
+    return true;
 }
 
 bool canWriteFile(const juce::File& file, juce::String& error)

@@ -17,9 +17,10 @@ struct LoadedAudio
     warning. */
 bool readAudioFile(const juce::File& file, LoadedAudio& loaded, juce::String& error);
 
-/** Sets NaN and infinite samples to 0: a single one would run through the reverb's feedback
-    and spoil everything after it. Returns how many there were. */
-int silenceNonFiniteSamples(juce::AudioBuffer<float>& audio);
+/** Reads audio to render or analyse: as readAudioFile, with NaN and infinite samples set to 0
+    (a single one would run through the reverb's feedback and spoil everything after it) and
+    counted in a warning. */
+bool readInputAudio(const juce::File& file, LoadedAudio& loaded, juce::String& error);
 
 /** Whether `file` could be written, checked before any work and without creating anything: it
     is not a folder, and its nearest existing folder takes a new file (missing folders below it

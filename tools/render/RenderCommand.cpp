@@ -2,6 +2,7 @@
 
 #include "product/VantrelAlgorithmicReverbAudioProcessor.h"
 #include "tools/render/AudioFiles.h"
+#include "tools/render/CommandMessages.h"
 #include "tools/render/DecayPlot.h"
 #include "tools/render/AnalyseCommand.h"
 #include "tools/render/DemoSignal.h"
@@ -13,17 +14,6 @@
 
 namespace
 {
-int failWith(std::ostream& err, const juce::String& message, int code)
-{
-    err << "tz5-render: " << message << "\n";
-    return code;
-}
-
-void warnWith(std::ostream& err, const juce::String& message)
-{
-    err << "tz5-render: warning: " << message << "\n";
-}
-
 juce::String describeLength(const juce::AudioBuffer<float>& audio, double sampleRate)
 {
     return juce::String(audio.getNumSamples() / sampleRate, 2) + " s, " + juce::String(audio.getNumChannels())
@@ -70,13 +60,8 @@ int runRenderCommand(const juce::StringArray& arguments, const juce::File& worki
     if (options.input)
     {
         juce::String error;
-        if (! readAudioFile(*options.input, input, error))
+        if (! readInputAudio(*options.input, input, error))
             return failWith(err, error, 1);
-        if (const int nonFinite = silenceNonFiniteSamples(input.samples); nonFinite > 0)
-            input.warnings.add(juce::String(nonFinite)
-                               + (nonFinite == 1 ? " input sample is not finite (NaN or infinite); it is"
-                                                 : " input samples are not finite (NaN or infinite); they are")
-                               + " rendered as silence");
         for (const auto& warning : input.warnings)
             warnWith(err, warning);
     }

@@ -3,6 +3,7 @@
 #include "product/MainUI.h"
 #include "product/VantrelAlgorithmicReverbAudioProcessor.h"
 #include "tools/render/AudioFiles.h"
+#include "tools/render/CommandMessages.h"
 #include "tools/render/DecayPlot.h"
 #include "tools/render/ParameterSettings.h"
 
@@ -15,12 +16,6 @@ bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
 
 namespace
 {
-int failWith(std::ostream& err, const juce::String& message, int code)
-{
-    err << "tz5-render: " << message << "\n";
-    return code;
-}
-
 bool isDecimal(const juce::String& text)
 {
     return text.isNotEmpty() && text.containsOnly("0123456789.") && text.indexOfChar('.') == text.lastIndexOfChar('.');
