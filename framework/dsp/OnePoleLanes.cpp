@@ -84,6 +84,30 @@ inline void scatter(float* const* lanes, int i, Float4 value) noexcept
     lanes[2][i] = v[2];
     lanes[3][i] = v[3];
 }
+
+/** y = step(x) for every sample i of the four lanes, in order, writing y over x. */
+template <typename Step>
+inline void forEachSample(float* const* lanes, int numSamples, Step&& step) noexcept
+{
+    int i = 0;
+#if VANTREL_FLOAT4_SSE2
+    // Four samples of the four lanes at once, turned so that each vector holds one sample of
+    // every lane.
+    for (; i + 4 <= numSamples; i += 4)
+    {
+        Float4 r[4] = { Float4::load(lanes[0] + i), Float4::load(lanes[1] + i), Float4::load(lanes[2] + i),
+                        Float4::load(lanes[3] + i) };
+        _MM_TRANSPOSE4_PS(r[0].v, r[1].v, r[2].v, r[3].v);
+        for (auto& x : r)
+            x = step(x);
+        _MM_TRANSPOSE4_PS(r[0].v, r[1].v, r[2].v, r[3].v);
+        for (int k = 0; k < 4; ++k)
+            r[k].store(lanes[k] + i);
+    }
+#endif
+    for (; i < numSamples; ++i)
+        scatter(lanes, i, step(gather(lanes, i)));
+}
 } // namespace
 
 void OnePoleLanes::process(OnePole* const* filters, float* const* samples, const int* lengths, int numLanes) noexcept
@@ -93,11 +117,7 @@ void OnePoleLanes::process(OnePole* const* filters, float* const* samples, const
         const auto c = Float4::load(f.coefficient);
         const auto rest = Float4::fill(1.0f) - c;
         auto s = Float4::load(f.state);
-        for (int i = 0; i < n; ++i)
-        {
-            s = rest * gather(lanes, i) + c * s;
-            scatter(lanes, i, s);
-        }
+        forEachSample(lanes, n, [&](Float4 x) { return s = rest * x + c * s; });
         f.storeStates(filters, active, s);
     });
 }
@@ -110,12 +130,11 @@ void OnePoleLanes::processThenSubtract(OnePole* const* first, OnePole* const* se
         const auto c1 = Float4::load(one.coefficient), c2 = Float4::load(two.coefficient);
         const auto rest1 = Float4::fill(1.0f) - c1, rest2 = Float4::fill(1.0f) - c2;
         auto s1 = Float4::load(one.state), s2 = Float4::load(two.state);
-        for (int i = 0; i < n; ++i)
-        {
-            s1 = rest1 * gather(lanes, i) + c1 * s1;
+        forEachSample(lanes, n, [&](Float4 x) {
+            s1 = rest1 * x + c1 * s1;
             s2 = rest2 * s1 + c2 * s2;
-            scatter(lanes, i, s1 - s2);
-        }
+            return s1 - s2;
+        });
         one.storeStates(first, active, s1);
         two.storeStates(second, active, s2);
     });
