@@ -40,18 +40,40 @@ file(GLOB_RECURSE TZ5_SOURCES CONFIGURE_DEPENDS
 target_sources(TZ5Reverb PRIVATE ${TZ5_SOURCES})
 target_include_directories(TZ5Reverb PUBLIC "${PROJECT_SOURCE_DIR}")
 
-# Images compiled in as binary data (made by tools/make-assets, committed as PNGs).
+# Files compiled into the library as binary data: target and namespace `name`, header
+# <name>.h, and the definition `flag` for the code that reads them.
+function(tz5_compile_in name flag)
+    juce_add_binary_data(${name} NAMESPACE ${name} HEADER_NAME ${name}.h SOURCES ${ARGN})
+    set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE TRUE)
+    # Byte arrays: nothing to optimise or instrument, and slow to compile otherwise.
+    target_compile_options(${name} PRIVATE -O0)
+    if(TZ5_SANITIZE)
+        target_compile_options(${name} PRIVATE -fno-sanitize=all)
+    endif()
+    target_link_libraries(TZ5Reverb PUBLIC ${name})
+    target_compile_definitions(TZ5Reverb PUBLIC ${flag}=1)
+endfunction()
+
+# Images (made by tools/make-assets, committed as PNGs).
 file(GLOB TZ5_ASSET_PNGS CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/assets/*.png")
 if(TZ5_ASSET_PNGS)
-    juce_add_binary_data(TZ5Assets NAMESPACE TZ5Assets HEADER_NAME TZ5Assets.h SOURCES ${TZ5_ASSET_PNGS})
-    set_target_properties(TZ5Assets PROPERTIES POSITION_INDEPENDENT_CODE TRUE)
-    # Megabytes of byte arrays: nothing to optimise or instrument, and slow to compile otherwise.
-    target_compile_options(TZ5Assets PRIVATE -O0)
-    if(TZ5_SANITIZE)
-        target_compile_options(TZ5Assets PRIVATE -fno-sanitize=all)
+    tz5_compile_in(TZ5Assets TZ5_HAS_ASSETS ${TZ5_ASSET_PNGS})
+endif()
+
+# Factory presets: ordinary preset files in assets/presets/<Bank>/<Name>.tz5, compiled in and
+# written into the user's library on first start. The installer takes each file's bank from its
+# `bank` attribute, so the attribute must name the folder the file lies in.
+file(GLOB TZ5_FACTORY_PRESETS CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/assets/presets/*/*.tz5")
+foreach(preset IN LISTS TZ5_FACTORY_PRESETS)
+    get_filename_component(bankFolder "${preset}" DIRECTORY)
+    get_filename_component(bankFolder "${bankFolder}" NAME)
+    file(READ "${preset}" presetText)
+    if(NOT presetText MATCHES " bank=\"${bankFolder}\"")
+        message(FATAL_ERROR "${preset}: its bank attribute must be \"${bankFolder}\", the folder it lies in")
     endif()
-    target_link_libraries(TZ5Reverb PUBLIC TZ5Assets)
-    target_compile_definitions(TZ5Reverb PUBLIC TZ5_HAS_ASSETS=1)
+endforeach()
+if(TZ5_FACTORY_PRESETS)
+    tz5_compile_in(TZ5PresetData TZ5_HAS_FACTORY_PRESETS ${TZ5_FACTORY_PRESETS})
 endif()
 
 # JUCE configuration shared by the library and everything that links it. Debian's JUCE is

@@ -1,6 +1,7 @@
 #include "product/MainUI.h"
 
 #include "framework/state/PluginState.h"
+#include "product/DryWetLock.h"
 
 #if TZ5_HAS_ASSETS
     #include "TZ5Assets.h"
@@ -48,7 +49,7 @@ MainUI::MainUI(vantrel::PluginState& s) : state(s)
         { &previousButton, 101, 593, 54, 54 },   { &nextButton, 553, 593, 54, 54 },
         { &presetNameButton, 164, 595, 380, 50 }, { &saveButton, 665, 593, 132, 54 },
         { &initButton, 803, 593, 132, 54 },      { &inputMeter, 1424, 116, 19, 345 },
-        { &outputMeter, 1498, 116, 19, 345 },
+        { &outputMeter, 1498, 116, 19, 345 },     { &mixLockButton, 1315, 194, 40, 40 },
     };
     for (const auto& p : layout)
     {
@@ -68,8 +69,9 @@ MainUI::MainUI(vantrel::PluginState& s) : state(s)
     setSize(panelWidth, panelHeight);
     presetNameButton.setButtonText(state.presetName);
 
-    for (auto* button : { &initButton, &nextButton, &previousButton, &presetNameButton, &saveButton })
+    for (auto* button : { &initButton, &nextButton, &previousButton, &presetNameButton, &saveButton, &mixLockButton })
         button->addListener(this);
+    mixLockButton.setToggleState(DryWetLock::isOn(state), juce::dontSendNotification);
 
     state.findParameter("bypass")->attachButton(&bypassButton);
 
@@ -101,6 +103,7 @@ MainUI::MainUI(vantrel::PluginState& s) : state(s)
     setButtonImages(initButton, "init");
     setButtonImages(bypassButton, "bypass");
     setButtonImages(saveButton, "save");
+    setButtonImages(mixLockButton, "lock");
 }
 
 MainUI::~MainUI()
@@ -125,9 +128,12 @@ void MainUI::showPresetName(const juce::String& name)
 
 void MainUI::resetAllParameters()
 {
-    // The host hears each value; no gesture is announced for a reset.
+    // The host hears each value; no gesture is announced for a reset. Locked parameters keep
+    // their values, as on a preset load.
     for (auto* parameter : state.parameters)
     {
+        if (state.lockedParameterIDs.contains(parameter->parameterID))
+            continue;
         const float defaultValue = parameter->getDefaultValue();
         parameter->setValue(defaultValue);
         parameter->sendValueChangedMessageToListeners(defaultValue);
@@ -142,6 +148,10 @@ void MainUI::buttonClicked(juce::Button* button)
     if (button == &initButton)
     {
         resetAllParameters();
+    }
+    else if (button == &mixLockButton)
+    {
+        DryWetLock::set(state, mixLockButton.getToggleState());
     }
     else if (button == &nextButton)
     {

@@ -29,6 +29,8 @@ public:
     vantrel::Knob preDelayKnob, sizeKnob, bandwidthKnob, widthKnob, dampingKnob, mixKnob, modulationKnob,
         earlySizeKnob, earlyLevelKnob;
     vantrel::ImageToggleButton previousButton, nextButton, presetNameButton, saveButton, initButton;
+    /** The Dry/Wet lock beside the Dry/Wet knob: on, presets and Init keep the Dry/Wet value. */
+    vantrel::ImageToggleButton mixLockButton;
     /** Level displays in dB, -60 to +6; bound to no parameter. */
     vantrel::Knob inputMeter, outputMeter;
 

@@ -1,6 +1,8 @@
 #include "product/VantrelAlgorithmicReverbAudioProcessor.h"
 
+#include "product/DryWetLock.h"
 #include "product/ReverbParameters.h"
+#include "product/TZ5FactoryPresets.h"
 #include "product/TZ5LookNFeel.h"
 #include "product/VantrelAlgorithmicReverbAudioProcessorEditor.h"
 
@@ -22,13 +24,17 @@ VantrelAlgorithmicReverbAudioProcessor::VantrelAlgorithmicReverbAudioProcessor()
     state.setPresetLocation(state.getProductFolder().getChildFile("Presets"), "tz5");
 
     registerParameters();
+    // Browsing presets must not switch the reverb on or off.
+    state.sessionParameterIDs.add(TZ5ParameterIDs::bypass.toString());
 
     meter = new vantrel::LevelMeter("Meter");
     state.meters.add(meter);
 
     attachParameterCallbacks();
 
-    state.readSettings(); // only skinName is wanted; the returned element is freed at once
+    const auto settings = state.readSettings();
+    DryWetLock::readFrom(state, settings.get());
+    vantrel::FactoryPresets::install(state, TZ5FactoryPresets::all(), settings.get());
 }
 
 VantrelAlgorithmicReverbAudioProcessor::~VantrelAlgorithmicReverbAudioProcessor() = default;

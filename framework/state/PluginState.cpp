@@ -202,7 +202,12 @@ float PluginState::valueFromTree(double stored, float fallback, const juce::Stri
     return std::isfinite(value) ? juce::jlimit(0.0f, 1.0f, value) : fallback;
 }
 
-void PluginState::loadStateXml(const juce::XmlElement* tree)
+bool PluginState::isKeptByPresetLoads(const juce::String& parameterID) const
+{
+    return sessionParameterIDs.contains(parameterID) || lockedParameterIDs.contains(parameterID);
+}
+
+void PluginState::loadStateXml(const juce::XmlElement* tree, LoadSource source)
 {
     if (tree == nullptr || tree->getTagName() != rootTag.toString())
         return;
@@ -241,6 +246,8 @@ void PluginState::loadStateXml(const juce::XmlElement* tree)
 
     for (auto* p : parameters)
     {
+        if (source == LoadSource::preset && isKeptByPresetLoads(p->parameterID))
+            continue;
         const auto fallback = p->getDefaultValue();
         const auto stored = tree->getDoubleAttribute(p->parameterID, (double) fallback);
         p->setValue(valueFromTree(stored, fallback, p->parameterID));

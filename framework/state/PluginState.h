@@ -121,10 +121,28 @@ public:
     /** A new tree describing the instance. */
     std::unique_ptr<juce::XmlElement> createStateXml();
 
+    /** Who applies a tree: a host restoring its project sets every parameter; a preset load
+        (a file, a built-in preset) leaves the parameters isKeptByPresetLoads names as they are. */
+    enum class LoadSource
+    {
+        host,
+        preset
+    };
+
     /** Applies a tree: names, string properties, every parameter (values out of 0..1 are clamped,
         non-finite ones restore the default), with processing suspended; then tells the listeners
         and the host. A null tree or another root tag changes nothing. */
-    void loadStateXml(const juce::XmlElement* tree);
+    void loadStateXml(const juce::XmlElement* tree, LoadSource source = LoadSource::host);
+
+    /** IDs of switches that belong to the session rather than to a sound (bypass): no preset
+        load changes them. Set during construction. */
+    juce::StringArray sessionParameterIDs;
+    /** IDs of parameters the user has locked: preset loads and Init keep their values. Message
+        thread. */
+    juce::StringArray lockedParameterIDs;
+
+    /** True when a preset load leaves the parameter with this ID as it is. */
+    bool isKeptByPresetLoads(const juce::String& parameterID) const;
 
     /** Decodes a host chunk (JUCE's binary XML wrapper) and applies it, holding the processor's
         callback lock throughout. Bytes that are not such a chunk change nothing. */
@@ -272,6 +290,10 @@ public:
     /** Replaces the settings file with `tree` (written beside it, then renamed, so a good file
         is never lost). A folder of that name is left alone. False when nothing was written. */
     bool writeSettings(const juce::XmlElement& tree);
+
+    /** Sets one attribute of the settings file, keeping every other one; a missing file is
+        created first. A file that is not XML (perhaps a hand edit) is left alone: false. */
+    bool setSettingsAttribute(const juce::Identifier& name, const juce::var& value);
 
     /** The open "Save..." dialog, kept alive until it answers. Message thread. */
     std::unique_ptr<juce::FileChooser> saveChooser;

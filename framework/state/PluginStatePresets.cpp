@@ -27,7 +27,7 @@ bool loadBuiltInPreset(PluginState& state, int index)
     const auto& preset = state.builtInPresets.getReference(index);
     if (preset.text != nullptr)
         if (auto tree = juce::XmlDocument::parse(juce::String::fromUTF8(preset.text)))
-            state.loadStateXml(tree.get());
+            state.loadStateXml(tree.get(), PluginState::LoadSource::preset);
 
     state.presetName = preset.name;
     return true;
@@ -130,7 +130,7 @@ bool PluginState::loadPresetFile(const juce::File& file)
     if (index != -1)
         currentPresetIndex = index;
     currentPresetFile = file;
-    loadStateXml(tree.get());
+    loadStateXml(tree.get(), LoadSource::preset);
 
     // The file's own name and folder win over the names stored inside it.
     presetName = file.getFileNameWithoutExtension();

@@ -42,4 +42,24 @@ bool PluginState::writeSettings(const juce::XmlElement& tree)
     return PresetLibrary::writeXmlAtomically(tree, file);
 }
 
+bool PluginState::setSettingsAttribute(const juce::Identifier& name, const juce::var& value)
+{
+    const auto file = settingsFileIn(getProductFolder());
+    std::unique_ptr<juce::XmlElement> root;
+    if (file.existsAsFile())
+    {
+        const auto text = file.loadFileAsString();
+        root = isWellFormedXml(text) ? juce::parseXML(text) : nullptr;
+        if (root == nullptr)
+            return false;
+    }
+    else
+    {
+        root = std::make_unique<juce::XmlElement>("Settings");
+    }
+
+    root->setAttribute(name, value.toString());
+    return writeSettings(*root);
+}
+
 } // namespace vantrel

@@ -37,6 +37,9 @@ const Asset assets[] = {
     { "bypass_on", TZ5Assets::bypass_on_png, TZ5Assets::bypass_on_pngSize, 132, 54, false },
     { "bypass_off", TZ5Assets::bypass_off_png, TZ5Assets::bypass_off_pngSize, 132, 54, false },
     { "bypass_over", TZ5Assets::bypass_over_png, TZ5Assets::bypass_over_pngSize, 132, 54, false },
+    { "lock_on", TZ5Assets::lock_on_png, TZ5Assets::lock_on_pngSize, 40, 40, true },
+    { "lock_off", TZ5Assets::lock_off_png, TZ5Assets::lock_off_pngSize, 40, 40, true },
+    { "lock_over", TZ5Assets::lock_over_png, TZ5Assets::lock_over_pngSize, 40, 40, true },
 };
 
 juce::Image load(const char* data, int size)

@@ -94,6 +94,15 @@ protected:
 
     vantrel::PopupDisplayComponent* bubble() { return findInside<vantrel::PopupDisplayComponent>(&editor()); }
 
+    /** The library holds only what the test saves: the factory set installed at start goes. */
+    void emptyLibrary()
+    {
+        auto& state = processor.state;
+        state.presetFolder.deleteRecursively();
+        state.presetFolder.createDirectory();
+        state.rescanPresets();
+    }
+
     VantrelAlgorithmicReverbAudioProcessor processor;
     std::unique_ptr<tz5test::HostWindow> window;
     std::unique_ptr<tz5test::DesktopMouse> mouse;
@@ -125,7 +134,7 @@ TEST_F(PanelOnScreen, OpensAtHalfSizeWithEveryControlAtItsPlace)
         { &p.previousButton, { 101, 593, 54, 54 } },   { &p.nextButton, { 553, 593, 54, 54 } },
         { &p.presetNameButton, { 164, 595, 380, 50 } }, { &p.saveButton, { 665, 593, 132, 54 } },
         { &p.initButton, { 803, 593, 132, 54 } },      { &p.inputMeter, { 1424, 116, 19, 345 } },
-        { &p.outputMeter, { 1498, 116, 19, 345 } },
+        { &p.outputMeter, { 1498, 116, 19, 345 } },   { &p.mixLockButton, { 1315, 194, 40, 40 } },
     };
     ASSERT_EQ(p.getNumChildComponents(), (int) std::size(table));
     for (int i = 0; i < (int) std::size(table); ++i)
@@ -264,6 +273,37 @@ TEST_F(PanelOnScreen, InitReturnsAllTenParametersToTheirDefaultsAndTellsTheHost)
     EXPECT_EQ(panel().presetNameButton.getButtonText(), "Cathedral");
 }
 
+// The lock beside Dry/Wet: a toggle that shows its state, is remembered in the settings file,
+// and keeps Dry/Wet through Init while the rest returns to its defaults.
+TEST_F(PanelOnScreen, DryWetLockTogglesAndInitKeepsTheLockedMix)
+{
+    auto& lock = panel().mixLockButton;
+    EXPECT_FALSE(lock.getToggleState());
+    EXPECT_FALSE(lock.isDrawnWithLookAndFeel()) << "drawn from its images";
+
+    mouse->click(on(lock));
+    settle();
+    EXPECT_TRUE(lock.getToggleState());
+    const auto settings = processor.state.getProductFolder().getChildFile("Settings.txt");
+    EXPECT_TRUE(settings.loadFileAsString().contains("DryWetLock=\"1\""));
+
+    parameter("mix").setValue(0.9f);
+    parameter("size").setValue(0.1f);
+    settle();
+    mouse->click(on(panel().initButton));
+    settle();
+    EXPECT_EQ(parameter("mix").getValue(), 0.9f);
+    EXPECT_EQ(parameter("size").getValue(), parameter("size").getDefaultValue());
+
+    mouse->click(on(lock));
+    settle();
+    EXPECT_FALSE(lock.getToggleState());
+    EXPECT_TRUE(settings.loadFileAsString().contains("DryWetLock=\"0\""));
+    mouse->click(on(panel().initButton));
+    settle();
+    EXPECT_EQ(parameter("mix").getValue(), parameter("mix").getDefaultValue());
+}
+
 TEST_F(PanelOnScreen, PresetBarButtonsAreMomentaryAndBypassToggles)
 {
     auto& p = panel();
@@ -288,6 +328,7 @@ TEST_F(PanelOnScreen, PresetBarButtonsAreMomentaryAndBypassToggles)
 
 TEST_F(PanelOnScreen, PreviousAndNextShowTheLoadedPresetAndStopAtTheEnds)
 {
+    emptyLibrary();
     auto& state = processor.state;
     for (auto [name, size] : { std::pair { "Alpha", 0.2f }, { "Beta", 0.9f } })
     {
@@ -320,6 +361,7 @@ TEST_F(PanelOnScreen, PreviousAndNextShowTheLoadedPresetAndStopAtTheEnds)
 
 TEST_F(PanelOnScreen, PresetMenuChoiceIsShownAndTheButtonReturnsToNormal)
 {
+    emptyLibrary();
     auto& state = processor.state;
     parameter("size").setValue(0.2f);
     ASSERT_TRUE(state.savePresetToFile(state.presetFolder.getChildFile("Plate.tz5")));

@@ -4,16 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "product/VantrelAlgorithmicReverbAudioProcessor.h"
+#include "tests/unit/ReverbUserFolder.h"
 #include "tools/render/ParameterSettings.h"
 
-namespace
-{
-juce::File reverbFolder()
-{
-    return juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory)
-        .getChildFile("Vantrel Audio/TZ5 Reverb");
-}
-} // namespace
+using tz5test::reverbFolder;
 
 TEST(PresetProduct, ConstructionCreatesTheLibraryAndTheSettingsFile)
 {

@@ -35,6 +35,8 @@ namespace layout
     inline const juce::Rectangle<int> saveButton { 665, 593, 132, 54 };
     inline const juce::Rectangle<int> initButton { 803, 593, 132, 54 };
     inline const juce::Rectangle<int> bypassButton { 1242, 593, 132, 54 };
+    /** The Dry/Wet lock beside the Dry/Wet knob; it sits on the panel, with no well. */
+    inline const juce::Rectangle<int> mixLock { 1315, 194, 40, 40 };
 
     /** Meter scale: the strip's frames run linearly from -60 dB (frame 0) to +6 dB (frame 127). */
     constexpr float meterMinDb = -60.0f, meterMaxDb = 6.0f;
@@ -79,4 +81,7 @@ juce::Image drawArrowButton(bool pointsRight, ButtonFace face);
 
 /** 132 × 54 opaque face with a word; `lit` is the colour of the on face. */
 juce::Image drawWordButton(const juce::String& word, ButtonFace face, juce::Colour lit);
+
+/** 40 × 40 round cap with a padlock, transparent around the cap: on = closed and lit. */
+juce::Image drawLockButton(ButtonFace face);
 } // namespace art

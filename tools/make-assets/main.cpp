@@ -35,6 +35,7 @@ Images drawAll()
         images["save_" + s] = art::drawWordButton("Save", face, art::palette::green);
         images["init_" + s] = art::drawWordButton("Init", face, art::palette::green);
         images["bypass_" + s] = art::drawWordButton("Bypass", face, art::palette::amber);
+        images["lock_" + s] = art::drawLockButton(face);
     }
     return images;
 }
@@ -74,6 +75,7 @@ juce::Image composePreview(Images& images)
     g.drawImageAt(images["save_off"], layout::saveButton.getX(), layout::saveButton.getY());
     g.drawImageAt(images["init_over"], layout::initButton.getX(), layout::initButton.getY());
     g.drawImageAt(images["bypass_on"], layout::bypassButton.getX(), layout::bypassButton.getY());
+    g.drawImageAt(images["lock_on"], layout::mixLock.getX(), layout::mixLock.getY());
 
     // The preset name as the look and feel draws it: accent text, 30 pixels high, centred.
     g.setColour(juce::Colour(0xff90ee90));

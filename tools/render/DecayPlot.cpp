@@ -20,21 +20,6 @@ float gainToDb(float gain, float floorDb)
     return gain > 0.0f ? juce::jmax(floorDb, 20.0f * std::log10(gain)) : floorDb;
 }
 
-void drawTimeGrid(juce::Graphics& g, juce::Rectangle<float> area, double seconds)
-{
-    const double step = seconds > 20.0 ? 5.0 : (seconds > 8.0 ? 2.0 : (seconds > 2.0 ? 0.5 : 0.1));
-    g.setFont(13.0f);
-    for (double t = 0.0; t <= seconds + 1.0e-9; t += step)
-    {
-        const float x = area.getX() + (float) (t / seconds) * area.getWidth();
-        g.setColour(grid);
-        g.drawVerticalLine((int) x, area.getY(), area.getBottom());
-        g.setColour(label);
-        g.drawText(juce::String(t, step < 1.0 ? 1 : 0) + " s", (int) x - 30, (int) area.getBottom() + 2, 60, 16,
-                   juce::Justification::centred);
-    }
-}
-
 void drawWaveform(juce::Graphics& g, juce::Rectangle<float> area, const juce::AudioBuffer<float>& audio)
 {
     g.setColour(grid);
@@ -87,6 +72,21 @@ void drawEnvelope(juce::Graphics& g, juce::Rectangle<float> area, const std::vec
     g.strokePath(path, juce::PathStrokeType(1.5f));
 }
 } // namespace
+
+void drawTimeGrid(juce::Graphics& g, juce::Rectangle<float> area, double seconds)
+{
+    const double step = seconds > 20.0 ? 5.0 : (seconds > 8.0 ? 2.0 : (seconds > 2.0 ? 0.5 : 0.1));
+    g.setFont(13.0f);
+    for (double t = 0.0; t <= seconds + 1.0e-9; t += step)
+    {
+        const float x = area.getX() + (float) (t / seconds) * area.getWidth();
+        g.setColour(grid);
+        g.drawVerticalLine((int) x, area.getY(), area.getBottom());
+        g.setColour(label);
+        g.drawText(juce::String(t, step < 1.0 ? 1 : 0) + " s", (int) x - 30, (int) area.getBottom() + 2, 60, 16,
+                   juce::Justification::centred);
+    }
+}
 
 std::vector<float> decayEnvelopeDb(const juce::AudioBuffer<float>& audio, double sampleRate, double hopSeconds,
                                    float floorDb)

@@ -17,6 +17,9 @@ std::vector<float> decayEnvelopeDb(const juce::AudioBuffer<float>& audio, double
     it never gets that far. */
 double decayTimeTo60Db(const juce::AudioBuffer<float>& audio, double sampleRate, int fromSample);
 
+/** Vertical lines with second labels under `area`, for a time axis of `seconds`. */
+void drawTimeGrid(juce::Graphics& g, juce::Rectangle<float> area, double seconds);
+
 /** Draws the picture. `inputLength` marks where the input ended (0: no mark). */
 juce::Image drawDecayPlot(const juce::AudioBuffer<float>& audio, double sampleRate, int inputLength,
                           const juce::String& title, int width = 1200, int height = 700);

@@ -3,8 +3,10 @@
 #include "product/VantrelAlgorithmicReverbAudioProcessor.h"
 #include "tools/render/AudioFiles.h"
 #include "tools/render/DecayPlot.h"
+#include "tools/render/AnalyseCommand.h"
 #include "tools/render/DemoSignal.h"
 #include "tools/render/ParameterSettings.h"
+#include "tools/render/PresetLookup.h"
 #include "tools/render/ProgressBar.h"
 #include "tools/render/RenderOptions.h"
 #include "tools/render/Rendering.h"
@@ -36,6 +38,14 @@ int runRenderCommand(const juce::StringArray& arguments, const juce::File& worki
         out << renderUsage();
         return 0;
     }
+    if (options.listPresets)
+    {
+        VantrelAlgorithmicReverbAudioProcessor processor; // sets up the library as the plug-in does
+        out << describePresetLibrary(processor.state);
+        return 0;
+    }
+    if (options.analyse)
+        return runAnalyseCommand(options, out, err);
 
     // Everything that can be refused is checked before anything is written.
     if (options.input && isSameFileOnDisk(*options.input, options.output))
@@ -62,15 +72,9 @@ int runRenderCommand(const juce::StringArray& arguments, const juce::File& worki
                                  + juce::String(input.samples.getNumChannels()) + " channels", 1);
 
     // As a host restoring a project: the preset, then single values, all before prepareToPlay.
-    if (options.preset)
     {
         juce::String error;
-        if (! applyPresetFile(processor, *options.preset, error))
-            return failWith(err, error, 2);
-    }
-    {
-        juce::String error;
-        if (! applyParameterSettings(processor, options.settings, error))
+        if (! applyPresetAndSettings(processor, options, error))
             return failWith(err, error, 2);
     }
     juce::String automationError;

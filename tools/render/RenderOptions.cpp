@@ -39,7 +39,21 @@ juce::String renderUsage()
            "  --tail SECONDS      render this much after the input ends; 0 keeps the input's\n"
            "                      length (default: until the last 100 ms peak below -90 dBFS,\n"
            "                      at most 20 s)\n"
-           "  --plot FILE.png     draw the waveform and its decay envelope in dB\n";
+           "  --plot FILE.png     draw the waveform and its decay envelope in dB\n"
+           "\n"
+           "usage: tz5-render --analyse [IR.wav] [-o IR.wav] [--set ID=VALUE]... [--preset NAME]\n"
+           "                  [--rate HZ] [--plot PICTURE.png]\n"
+           "\n"
+           "Prints the reverberation time (EDT, T20, T30 after ISO 3382-1) per octave band, 125 Hz\n"
+           "to 8 kHz, and broadband, left and right, of IR.wav taken as an impulse response, or of\n"
+           "the impulse response of the settings given (rendered fully wet unless mix is set).\n"
+           "  --rate HZ           sample rate of the rendered response (default 44100)\n"
+           "  -o FILE             also write the rendered response\n"
+           "  --plot FILE.png     draw the decay curve of every band and the figures\n"
+           "  --preset NAME       a preset file, or a preset of the library or the factory set by name\n"
+           "\n"
+           "usage: tz5-render --list-presets\n"
+           "Lists the preset library as the editor's menu shows it, bank by bank.\n";
 }
 
 RenderOptionsOrError parseRenderArguments(const juce::StringArray& arguments, const juce::File& workingDirectory)
@@ -81,10 +95,15 @@ RenderOptionsOrError parseRenderArguments(const juce::StringArray& arguments, co
             options.showHelp = true;
             continue;
         }
+        if (name == "--analyse" || name == "--analyze" || name == "--list-presets")
+        {
+            (name == "--list-presets" ? options.listPresets : options.analyse) = true;
+            continue;
+        }
 
         const bool takesValue = name == "-o" || name == "--output" || name == "--set" || name == "--preset"
                                 || name == "--block" || name == "--tail" || name == "--plot"
-                                || name == "--automate";
+                                || name == "--automate" || name == "--rate";
         if (takesValue)
         {
             const auto value = takeValue();
@@ -119,6 +138,15 @@ RenderOptionsOrError parseRenderArguments(const juce::StringArray& arguments, co
             else if (name == "--preset")
             {
                 options.preset = workingDirectory.getChildFile(*value);
+                options.presetArgument = *value;
+            }
+            else if (name == "--rate")
+            {
+                const double rate = value->getDoubleValue();
+                if (! isDecimalNumber(*value) || rate < minimumAnalysisRate || rate > maximumAnalysisRate)
+                    return fail("--rate needs hertz from " + juce::String((int) minimumAnalysisRate) + " to "
+                                + juce::String((int) maximumAnalysisRate) + ", got '" + *value + "'");
+                options.analysisRate = rate;
             }
             else if (name == "--block")
             {
@@ -151,9 +179,11 @@ RenderOptionsOrError parseRenderArguments(const juce::StringArray& arguments, co
         options.input = workingDirectory.getChildFile(argument);
     }
 
-    if (options.showHelp)
+    if (options.showHelp || options.listPresets)
         return result;
-    if (! haveOutput)
+    if (options.analysisRate && (! options.analyse || options.input))
+        return fail("--rate sets the rate of the rendered impulse response: only with --analyse and no input");
+    if (! haveOutput && ! options.analyse)
         return fail("no output file: give -o OUTPUT.wav");
     if (options.input && *options.input == options.output)
         return fail("the output would overwrite the input " + options.output.getFullPathName());

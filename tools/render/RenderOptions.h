@@ -8,6 +8,9 @@
 // What the command line of tz5-render asks for:
 //   tz5-render [INPUT.wav] -o OUTPUT.wav [--set ID=VALUE]... [--preset FILE.tz5] [--block N]
 //              [--tail SECONDS] [--plot PICTURE.png] [--automate SECONDS:ID=VALUE]...
+//   tz5-render --analyse [IR.wav] [-o IR.wav] [--set ID=VALUE]... [--preset NAME] [--rate HZ]
+//              [--plot PICTURE.png]
+//   tz5-render --list-presets
 struct RenderOptions
 {
     struct Setting
@@ -28,10 +31,14 @@ struct RenderOptions
     };
     std::vector<Automation> automation;  // in the order given
     std::optional<juce::File> preset;
+    juce::String presetArgument;         // as typed: a file, or a preset's name in the library
     int blockSize = 512;
     std::optional<double> tailSeconds;   // none: until the output has died away (at most 20 s)
     std::optional<juce::File> plot;
     bool showHelp = false;
+    bool analyse = false;                // print the decay analysis of the impulse response
+    bool listPresets = false;
+    std::optional<double> analysisRate;  // sample rate of the rendered impulse response
 };
 
 struct RenderOptionsOrError
@@ -49,6 +56,9 @@ juce::String renderUsage();
 
 /** Largest block the renderer hands to processBlock: larger than any host sends. */
 constexpr int maximumRenderBlockSize = 65536;
+
+/** Range of --rate, in hertz. */
+constexpr double minimumAnalysisRate = 8000.0, maximumAnalysisRate = 384000.0;
 
 /** Longest fixed tail --tail accepts, in seconds. */
 constexpr double maximumFixedTailSeconds = 600.0;

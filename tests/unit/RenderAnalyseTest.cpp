@@ -1,0 +1,157 @@
+// tz5-render --analyse, --list-presets and --preset NAME end to end, as a user runs them.
+
+#include "product/TZ5FactoryPresets.h"
+#include "tests/unit/ReverbUserFolder.h"
+#include "tools/render/AudioFiles.h"
+#include "tools/render/RenderCommand.h"
+#include "tools/render/RenderOptions.h"
+
+#include <gtest/gtest.h>
+#include <juce_graphics/juce_graphics.h>
+
+#include <sstream>
+
+namespace
+{
+/** The words of a command line, as a shell passes them ("a b" is one word, without quotes). */
+juce::StringArray arguments(const juce::String& commandLine)
+{
+    auto words = juce::StringArray::fromTokens(commandLine, " ", "\"");
+    for (auto& word : words)
+        word = word.unquoted();
+    return words;
+}
+
+using tz5test::reverbFolder;
+
+class RenderAnalyse : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder.createDirectory();
+        reverbFolder().deleteRecursively();
+    }
+    void TearDown() override
+    {
+        folder.deleteRecursively();
+        reverbFolder().deleteRecursively();
+    }
+
+    int run(const juce::String& commandLine)
+    {
+        out.str({});
+        err.str({});
+        return runRenderCommand(arguments(commandLine), folder, out, err);
+    }
+
+    juce::String printed() const { return juce::String(out.str()); }
+
+    /** The printed figure of one band row and column (0 = EDT L ... 5 = T30 R). */
+    double figure(const juce::String& rowName, int column) const
+    {
+        for (const auto& line : juce::StringArray::fromLines(printed()))
+            if (line.startsWith(rowName))
+            {
+                auto fields = juce::StringArray::fromTokens(line.substring(11), " ", "");
+                fields.removeEmptyStrings();
+                return fields[column] == "n/m" ? -1.0 : fields[column].getDoubleValue();
+            }
+        return -2.0;
+    }
+
+    juce::File folder = juce::File::getSpecialLocation(juce::File::tempDirectory)
+                            .getNonexistentChildFile("tz5-analyse-test", "", false);
+    std::ostringstream out, err;
+};
+} // namespace
+
+// The reverb's own response: every band measurable, a longer Size rings longer, and the picture
+// and the response file are written when asked for.
+TEST_F(RenderAnalyse, AnalysesTheImpulseResponseOfTheSettings)
+{
+    ASSERT_EQ(run("--analyse --set size=30% -o short.wav"), 0) << err.str();
+    EXPECT_TRUE(printed().contains("Dry/Wet      0/100")) << "analysed fully wet:\n" << printed();
+    EXPECT_TRUE(printed().contains("at 44100 Hz"));
+    const double shortT30 = figure("broadband", 4);
+    for (const auto* band : { "125 Hz", "500 Hz", "1 kHz", "4 kHz", "8 kHz" })
+        EXPECT_GT(figure(band, 4), 0.0) << band << "\n" << printed();
+
+    ASSERT_EQ(run("--analyse --set size=90% --rate 48000 --plot decay.png"), 0) << err.str();
+    EXPECT_TRUE(printed().contains("at 48000 Hz"));
+    EXPECT_GT(figure("broadband", 4), 1.5 * shortT30) << printed();
+    EXPECT_GT(figure("broadband", 5), 1.5 * shortT30) << "right channel\n" << printed();
+    EXPECT_TRUE(juce::ImageFileFormat::loadFrom(folder.getChildFile("decay.png")).isValid());
+
+    LoadedAudio response;
+    juce::String error;
+    ASSERT_TRUE(readAudioFile(folder.getChildFile("short.wav"), response, error)) << error;
+    EXPECT_EQ(response.sampleRate, 44100.0);
+}
+
+// A given file is analysed as it is; one cut short says so instead of printing numbers.
+TEST_F(RenderAnalyse, AnalysesAGivenResponseAndSaysWhenItIsTooShort)
+{
+    juce::AudioBuffer<float> response(1, 2000);
+    juce::Random random(4);
+    for (int n = 0; n < response.getNumSamples(); ++n)
+        response.setSample(0, n, (random.nextFloat() - 0.5f) * std::pow(10.0f, -3.0f * (float) n / 44100.0f));
+    juce::String error;
+    ASSERT_TRUE(writeFloatWav(folder.getChildFile("cut.wav"), response, 44100.0, error));
+
+    ASSERT_EQ(run("--analyse cut.wav"), 0) << err.str();
+    EXPECT_TRUE(printed().contains("cut.wav"));
+    EXPECT_EQ(figure("broadband", 2), -1.0) << printed();
+    EXPECT_TRUE(printed().contains("not measurable"));
+
+    EXPECT_EQ(run("--analyse cut.wav --set size=0.5"), 2);
+    EXPECT_EQ(run("--analyse missing.wav"), 1);
+}
+
+TEST_F(RenderAnalyse, ListsTheLibraryAsTheMenuDoesAndFindsPresetsByName)
+{
+    const auto factory = TZ5FactoryPresets::all();
+    ASSERT_FALSE(factory.isEmpty());
+    ASSERT_EQ(run("--list-presets"), 0) << err.str();
+    for (const auto& preset : factory)
+    {
+        EXPECT_TRUE(printed().contains(preset.bank + "/\n")) << preset.bank;
+        EXPECT_TRUE(printed().contains("  " + preset.name + "\n")) << preset.name;
+    }
+
+    // By name, from the library; then from the factory set after the user deleted it.
+    const auto& preset = factory.getFirst();
+    const auto mixText = [&] {
+        return printed().fromFirstOccurrenceOf("Dry/Wet", false, false).upToFirstOccurrenceOf("\n", false, false).trim();
+    };
+    ASSERT_EQ(run("-o a.wav --tail 0 --preset \"" + preset.name + "\""), 0) << err.str();
+    const auto fromLibrary = mixText();
+    reverbFolder().getChildFile("Presets").getChildFile(preset.bank).getChildFile(preset.name + ".tz5").deleteFile();
+    ASSERT_EQ(run("-o b.wav --tail 0 --preset \"" + preset.name.toLowerCase() + "\""), 0) << err.str();
+    EXPECT_EQ(mixText(), fromLibrary);
+
+    EXPECT_EQ(run("-o c.wav --preset \"No Such Sound\""), 2);
+    EXPECT_TRUE(juce::String(err.str()).contains("--list-presets")) << err.str();
+}
+
+TEST(RenderAnalyseOptions, ReadsTheNewOptionsAndRefusesMisplacedOnes)
+{
+    const juce::File here("/tmp/render-here");
+    auto parse = [&](const juce::String& line) {
+        return parseRenderArguments(arguments(line), here);
+    };
+    auto analyse = parse("--analyse --rate 48000 --preset \"Vocal Plate\" --plot p.png");
+    ASSERT_EQ(analyse.error, "");
+    EXPECT_TRUE(analyse.options.analyse);
+    EXPECT_EQ(*analyse.options.analysisRate, 48000.0);
+    EXPECT_EQ(analyse.options.presetArgument, "Vocal Plate");
+    EXPECT_TRUE(parse("--list-presets").options.listPresets);
+
+    const char* refused[][2] = {
+        { "--analyse --rate 100", "--rate needs hertz" },
+        { "--analyse ir.wav --rate 48000", "only with --analyse and no input" },
+        { "-o x.wav --rate 48000", "only with --analyse" },
+    };
+    for (const auto& [line, message] : refused)
+        EXPECT_TRUE(parse(line).error.contains(message)) << line << ": " << parse(line).error;
+}

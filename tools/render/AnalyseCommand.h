@@ -1,0 +1,14 @@
+#pragma once
+
+#include "tools/render/RenderOptions.h"
+
+#include <ostream>
+
+/** tz5-render --analyse: the decay analysis of the given impulse response, or of the response of
+    the settings given (rendered from a unit impulse in both channels, fully wet unless mix is
+    set). Prints the table to `out`; 0 on success, 1 when a file cannot be read or written, 2 for
+    arguments that do not fit. */
+int runAnalyseCommand(const RenderOptions& options, std::ostream& out, std::ostream& err);
+
+/** Sample rate of the rendered response when --rate is not given. */
+constexpr double defaultAnalysisRate = 44100.0;
