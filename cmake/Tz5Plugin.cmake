@@ -40,10 +40,13 @@ file(GLOB_RECURSE TZ5_SOURCES CONFIGURE_DEPENDS
 target_sources(TZ5Reverb PRIVATE ${TZ5_SOURCES})
 target_include_directories(TZ5Reverb PUBLIC "${PROJECT_SOURCE_DIR}")
 
-# Images compiled in as binary data (made by tools/make-assets, committed as PNGs).
+# Images compiled in as binary data (made by tools/make-assets, committed as PNGs), and the
+# panel's typeface (assets/fonts), which the editor draws its own text with.
 file(GLOB TZ5_ASSET_PNGS CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/assets/*.png")
+file(GLOB TZ5_ASSET_FONTS CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/assets/fonts/*.ttf")
 if(TZ5_ASSET_PNGS)
-    juce_add_binary_data(TZ5Assets NAMESPACE TZ5Assets HEADER_NAME TZ5Assets.h SOURCES ${TZ5_ASSET_PNGS})
+    juce_add_binary_data(TZ5Assets NAMESPACE TZ5Assets HEADER_NAME TZ5Assets.h
+        SOURCES ${TZ5_ASSET_PNGS} ${TZ5_ASSET_FONTS})
     set_target_properties(TZ5Assets PROPERTIES POSITION_INDEPENDENT_CODE TRUE)
     # Megabytes of byte arrays: nothing to optimise or instrument, and slow to compile otherwise.
     target_compile_options(TZ5Assets PRIVATE -O0)
