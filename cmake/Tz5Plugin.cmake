@@ -47,6 +47,9 @@ file(GLOB TZ5_ASSET_FONTS CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/assets/fonts/
 if(TZ5_ASSET_PNGS)
     juce_add_binary_data(TZ5Assets NAMESPACE TZ5Assets HEADER_NAME TZ5Assets.h
         SOURCES ${TZ5_ASSET_PNGS} ${TZ5_ASSET_FONTS})
+    # JUCE regenerates the data only when its list of files is rewritten, which happens at
+    # configure time: a changed image makes the build configure again.
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${TZ5_ASSET_PNGS} ${TZ5_ASSET_FONTS})
     set_target_properties(TZ5Assets PROPERTIES POSITION_INDEPENDENT_CODE TRUE)
     # Megabytes of byte arrays: nothing to optimise or instrument, and slow to compile otherwise.
     target_compile_options(TZ5Assets PRIVATE -O0)

@@ -4,6 +4,8 @@
 
 #include "framework/ui/ObloAudioProcessorEditor.h"
 #include "product/MainUI.h"
+#include "product/PanelTypeface.h"
+#include "product/TZ5LookNFeel.h"
 #include "product/VantrelAlgorithmicReverbAudioProcessor.h"
 #include "tools/render/Snapshot.h"
 
@@ -131,4 +133,19 @@ TEST(PrintedText, GrowsWithTheEditorAndStaysInItsPlace)
         EXPECT_GE(small.height, 6) << text.text;
         EXPECT_GE(large.contrast, 4.5) << text.text;
     }
+}
+
+TEST(PrintedText, TheEditorDrawsInThePanelsOwnTypeface)
+{
+    // Compiled in, so the preset name and the bubble match the printed captions on any system.
+    const PanelTypeface typeface;
+    ASSERT_TRUE(typeface.isCompiledIn());
+    EXPECT_EQ(typeface.font(20.0f).getTypefaceName(), "Liberation Sans");
+    EXPECT_EQ(typeface.font(20.0f, true).getTypefacePtr()->getStyle(), "Bold");
+
+    TZ5LookNFeel lookAndFeel;
+    juce::Slider knob;
+    const auto bubbleFont = lookAndFeel.getSliderPopupFont(knob);
+    EXPECT_EQ(bubbleFont.getTypefaceName(), "Liberation Sans");
+    EXPECT_FLOAT_EQ(bubbleFont.getHeight(), PanelTypeface::captionHeight) << "unscaled: the captions' height";
 }
