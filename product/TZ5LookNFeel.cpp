@@ -56,6 +56,11 @@ juce::Font TZ5LookNFeel::getSliderPopupFont(juce::Slider& slider)
     return typeface.font(juce::jmax(PanelTypeface::captionHeight, smallestReadable));
 }
 
+int TZ5LookNFeel::getSliderPopupPlacement(juce::Slider&)
+{
+    return juce::BubbleComponent::above;
+}
+
 void TZ5LookNFeel::drawBubble(juce::Graphics& g, juce::BubbleComponent& bubble, const juce::Point<float>& tip,
                               const juce::Rectangle<float>& body)
 {

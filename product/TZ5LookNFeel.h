@@ -31,6 +31,9 @@ public:
     /** The panel's typeface at the captions' size, or larger where the editor is shown so small
         that the text would fall below minimumBubbleTextOnScreen. */
     juce::Font getSliderPopupFont(juce::Slider&) override;
+    /** Above the knob, where it hides neither a neighbouring knob nor a caption (the top row's
+        bubbles cover the header and the frame title for a moment). */
+    int getSliderPopupPlacement(juce::Slider&) override;
     void drawBubble(juce::Graphics&, juce::BubbleComponent&, const juce::Point<float>& tip,
                     const juce::Rectangle<float>& body) override;
 
