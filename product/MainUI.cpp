@@ -1,29 +1,12 @@
 #include "product/MainUI.h"
 
 #include "framework/state/PluginState.h"
+#include "product/CompiledAssets.h"
 #include "product/DryWetLock.h"
-
-#if TZ5_HAS_ASSETS
-    #include "TZ5Assets.h"
-#endif
+#include "product/TZ5LookNFeel.h"
 
 namespace
 {
-/** A compiled-in picture by file name ("knob_main.png"); a null image when it is missing, which
-    draws nothing. Decoded images are shared through JUCE's image cache between editors. */
-juce::Image loadAsset(const char* fileName)
-{
-#if TZ5_HAS_ASSETS
-    int size = 0;
-    const auto resourceName = juce::String(fileName).replaceCharacter('.', '_');
-    if (const char* data = TZ5Assets::getNamedResource(resourceName.toRawUTF8(), size))
-        return juce::ImageCache::getFromMemory(data, size);
-#else
-    juce::ignoreUnused(fileName);
-#endif
-    return {};
-}
-
 void setButtonImages(vantrel::ImageToggleButton& button, const juce::String& stem)
 {
     button.setImages(loadAsset((stem + "_on.png").toRawUTF8()), loadAsset((stem + "_off.png").toRawUTF8()),
@@ -68,6 +51,8 @@ MainUI::MainUI(vantrel::PluginState& s) : state(s)
 
     setSize(panelWidth, panelHeight);
     presetNameButton.setButtonText(state.presetName);
+    showPresetModified();
+    state.presetModifiedBroadcaster.addChangeListener(this);
 
     for (auto* button : { &initButton, &nextButton, &previousButton, &presetNameButton, &saveButton, &mixLockButton })
         button->addListener(this);
@@ -108,6 +93,8 @@ MainUI::MainUI(vantrel::PluginState& s) : state(s)
 
 MainUI::~MainUI()
 {
+    state.presetModifiedBroadcaster.removeChangeListener(this);
+
     // No parameter may keep a pointer to a control of this panel (host automation refreshes
     // bound controls on the message thread at any time).
     for (auto* parameter : state.parameters)
@@ -126,6 +113,17 @@ void MainUI::showPresetName(const juce::String& name)
     presetNameButton.setButtonText(name);
 }
 
+void MainUI::showPresetModified()
+{
+    presetNameButton.getProperties().set(TZ5LookNFeel::modifiedMarkProperty, state.isPresetModified());
+    presetNameButton.repaint();
+}
+
+void MainUI::changeListenerCallback(juce::ChangeBroadcaster*)
+{
+    showPresetModified();
+}
+
 void MainUI::resetAllParameters()
 {
     // The host hears each value; no gesture is announced for a reset. Locked parameters keep
@@ -138,6 +136,8 @@ void MainUI::resetAllParameters()
         parameter->setValue(defaultValue);
         parameter->sendValueChangedMessageToListeners(defaultValue);
     }
+    // The default sound is a starting point of its own, like a freshly loaded preset.
+    state.setPresetModified(false);
 }
 
 void MainUI::buttonClicked(juce::Button* button)

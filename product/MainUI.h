@@ -13,7 +13,7 @@ class PluginState;
     input and output meters, the bypass button and the preset bar on the background picture.
     The editor scales it. Message thread only.
 */
-class MainUI : public juce::Component, private juce::Button::Listener
+class MainUI : public juce::Component, private juce::Button::Listener, private juce::ChangeListener
 {
 public:
     static constexpr int panelWidth = 1594;
@@ -38,6 +38,9 @@ private:
     void buttonClicked(juce::Button*) override;
     void resetAllParameters();
     void showPresetName(const juce::String& name);
+    /** Marks the preset name while the sound differs from the loaded preset. */
+    void showPresetModified();
+    void changeListenerCallback(juce::ChangeBroadcaster*) override;
 
     vantrel::PluginState& state;
     juce::Image background;

@@ -30,6 +30,7 @@ bool loadBuiltInPreset(PluginState& state, int index)
             state.loadStateXml(tree.get(), PluginState::LoadSource::preset);
 
     state.presetName = preset.name;
+    state.setPresetModified(false);
     return true;
 }
 
@@ -92,6 +93,7 @@ bool PluginState::savePresetToFile(const juce::File& file)
     currentPresetFile = file;
     presetName = file.getFileNameWithoutExtension();
     bankName = file.getParentDirectory().getFileName();
+    setPresetModified(false);
     return true;
 }
 

@@ -199,10 +199,14 @@ TEST_F(PanelOnScreen, BubbleShowsTheValueWhileHoveringAndFollowsDrags)
     ASSERT_NE(popup, nullptr);
     EXPECT_TRUE(popup->isVisible());
     EXPECT_EQ(popup->getText(), "Size: 55.6%");
-    EXPECT_EQ(popup->getParentComponent(), &editor()) << "in a plug-in the bubble is a child of the editor";
+    EXPECT_EQ(popup->getParentComponent(), &panel()) << "the bubble lives in the editor's scaled panel";
+    EXPECT_FALSE(popup->isOnDesktop()) << "no window of its own";
+    const auto shown = editor().getLocalArea(popup, popup->getLocalBounds());
+    EXPECT_NEAR(shown.getHeight(), popup->getHeight() * 0.5, 1.0) << "scaled with the editor";
+    EXPECT_TRUE(editor().getLocalBounds().contains(shown)) << "inside the editor";
     const auto knobArea = editor().getLocalArea(&knob, knob.getLocalBounds());
-    const auto gap = juce::jmax(knobArea.getY() - popup->getBottom(), popup->getX() - knobArea.getRight(),
-                                knobArea.getX() - popup->getRight(), popup->getY() - knobArea.getBottom());
+    const auto gap = juce::jmax(knobArea.getY() - shown.getBottom(), shown.getX() - knobArea.getRight(),
+                                knobArea.getX() - shown.getRight(), shown.getY() - knobArea.getBottom());
     // The bubble's component reaches to the knob; JUCE draws its body 10 pixels inside it, with
     // the arrow across that gap.
     EXPECT_NEAR(gap, 0, 1) << "placed next to the knob";
@@ -216,9 +220,16 @@ TEST_F(PanelOnScreen, BubbleShowsTheValueWhileHoveringAndFollowsDrags)
     EXPECT_EQ(popup->getText(), "Size: 65.6%");
     mouse->release(on(knob).translated(0.0f, -12.5f));
 
+    // The same in a stand-alone program, where a window of its own once showed as a black box.
+    const auto wrapper = juce::PluginHostType::jucePlugInClientCurrentWrapperType;
+    juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Standalone;
     mouse->move(on(panel().mixKnob));
+    juce::PluginHostType::jucePlugInClientCurrentWrapperType = wrapper;
     ASSERT_NE(bubble(), nullptr);
     EXPECT_EQ(bubble()->getText(), "Dry/Wet: 70/30");
+    EXPECT_EQ(bubble()->getParentComponent(), &panel());
+    EXPECT_GE(bubble()->getFont().getHeight() * 0.5f, TZ5LookNFeel::minimumBubbleTextOnScreen)
+        << "at least as large on screen as the printed captions";
     mouse->leave();
     EXPECT_EQ(bubble(), nullptr) << "the bubble goes with the mouse";
 }
