@@ -50,7 +50,8 @@ MainUI::MainUI(vantrel::PluginState& s) : state(s)
     }
 
     setSize(panelWidth, panelHeight);
-    presetNameButton.setButtonText(state.presetName);
+    showPresetName();
+    state.addNameListener(this);
     showPresetModified();
     state.presetModifiedBroadcaster.addChangeListener(this);
 
@@ -94,6 +95,7 @@ MainUI::MainUI(vantrel::PluginState& s) : state(s)
 MainUI::~MainUI()
 {
     state.presetModifiedBroadcaster.removeChangeListener(this);
+    state.removeNameListener(this);
 
     // No parameter may keep a pointer to a control of this panel (host automation refreshes
     // bound controls on the message thread at any time).
@@ -108,9 +110,14 @@ void MainUI::paint(juce::Graphics& g)
         g.drawImage(background, getLocalBounds().toFloat());
 }
 
-void MainUI::showPresetName(const juce::String& name)
+void MainUI::showPresetName()
 {
-    presetNameButton.setButtonText(name);
+    presetNameButton.setButtonText(state.getPresetNameToShow());
+}
+
+void MainUI::presetNameChanged()
+{
+    showPresetName();
 }
 
 void MainUI::showPresetModified()
@@ -126,18 +133,15 @@ void MainUI::changeListenerCallback(juce::ChangeBroadcaster*)
 
 void MainUI::resetAllParameters()
 {
-    // The host hears each value; no gesture is announced for a reset. Locked parameters keep
+    // Each value is one edit, so touch and latch automation record it. Locked parameters keep
     // their values, as on a preset load.
     for (auto* parameter : state.parameters)
-    {
-        if (state.lockedParameterIDs.contains(parameter->parameterID))
-            continue;
-        const float defaultValue = parameter->getDefaultValue();
-        parameter->setValue(defaultValue);
-        parameter->sendValueChangedMessageToListeners(defaultValue);
-    }
+        if (! state.lockedParameterIDs.contains(parameter->parameterID))
+            parameter->setValueAsUserEdit(parameter->getDefaultValue());
+    state.setPresetNames("Init", state.getBankName());
     // The default sound is a starting point of its own, like a freshly loaded preset.
     state.setPresetModified(false);
+    showPresetName();
 }
 
 void MainUI::buttonClicked(juce::Button* button)
@@ -155,27 +159,27 @@ void MainUI::buttonClicked(juce::Button* button)
     }
     else if (button == &nextButton)
     {
-        if (state.nextPreset())
-            showPresetName(state.presetName);
+        state.nextPreset();
+        showPresetName();
     }
     else if (button == &previousButton)
     {
-        if (state.previousPreset())
-            showPresetName(state.presetName);
+        state.previousPreset();
+        showPresetName();
     }
     else if (button == &saveButton)
     {
-        state.savePresetAs([self](const juce::String& name) {
+        state.savePresetAs([self](const juce::String&) {
             if (self != nullptr)
-                self->showPresetName(name);
+                self->showPresetName();
         });
     }
     else if (button == &presetNameButton)
     {
-        state.showPresetMenu(presetNameButton, [self](const juce::String& name) {
+        state.showPresetMenu(presetNameButton, [self](const juce::String&) {
             if (self == nullptr)
                 return;
-            self->showPresetName(name);
+            self->showPresetName();
             self->presetNameButton.setState(juce::Button::buttonNormal);
             self->presetNameButton.repaint();
         });

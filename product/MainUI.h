@@ -1,19 +1,18 @@
 #pragma once
 
+#include "framework/state/PluginState.h"
 #include "framework/ui/ImageToggleButton.h"
 #include "framework/ui/Knob.h"
-
-namespace vantrel
-{
-class PluginState;
-}
 
 /**
     The reverb's whole face at 1594 x 661 pixels: nine film-strip knobs bound to the parameters,
     input and output meters, the bypass button and the preset bar on the background picture.
     The editor scales it. Message thread only.
 */
-class MainUI : public juce::Component, private juce::Button::Listener, private juce::ChangeListener
+class MainUI : public juce::Component,
+               private juce::Button::Listener,
+               private juce::ChangeListener,
+               private vantrel::PluginState::NameListener
 {
 public:
     static constexpr int panelWidth = 1594;
@@ -36,8 +35,9 @@ public:
 
 private:
     void buttonClicked(juce::Button*) override;
+    void presetNameChanged() override;
     void resetAllParameters();
-    void showPresetName(const juce::String& name);
+    void showPresetName();
     /** Marks the preset name while the sound differs from the loaded preset. */
     void showPresetModified();
     void changeListenerCallback(juce::ChangeBroadcaster*) override;

@@ -111,6 +111,7 @@ int VantrelAlgorithmicReverbAudioProcessor::getPendingEngineUpdates() const noex
 
 void VantrelAlgorithmicReverbAudioProcessor::prepareToPlay(double sampleRate, int)
 {
+    announceStartValuesOnce();
     handOverParameterChanges();
     reverb.setSampleRate(sampleRate);
 }

@@ -1,5 +1,10 @@
 #include "framework/parameters/ObloAudioParameter.h"
 
+#include "framework/parameters/ValueText.h"
+
+#include <cmath>
+#include <limits>
+
 namespace vantrel
 {
 
@@ -73,11 +78,17 @@ juce::AudioProcessorParameter::Category ObloAudioParameter::getCategory() const
     return genericParameter;
 }
 
-juce::String ObloAudioParameter::getText(float, int) const
+juce::String ObloAudioParameter::getText(float normalised, int maximumStringLength) const
+{
+    const auto text = textForValue(normalised);
+    return maximumStringLength > 0 ? text.substring(0, maximumStringLength) : text;
+}
+
+juce::String ObloAudioParameter::textForValue(float normalised) const
 {
     // Hosts ask for texts from their own threads; the bound controls belong to the message
     // thread and may be deleted there at any time, so only that thread looks at them.
-    if (juce::MessageManager::existsAndIsCurrentThread())
+    if (normalised == getValue() && juce::MessageManager::existsAndIsCurrentThread())
     {
         if (slider != nullptr && ! slider->isEnabled())
             return "Disabled";
@@ -85,18 +96,77 @@ juce::String ObloAudioParameter::getText(float, int) const
             return comboBox->getText();
     }
 
+    const auto real = range.convertFrom0to1(normalised);
     if (isChoice)
     {
-        const auto index = getIndex();
+        const auto index = juce::roundToInt(real);
         return juce::isPositiveAndBelow(index, choices.size()) ? choices[index] : juce::String();
     }
 
-    return juce::String(range.convertFrom0to1(getValue()), 2);
+    return juce::String(real, 2);
+}
+
+std::optional<ObloAudioParameter::TextReading> ObloAudioParameter::readValueText(const juce::String& text) const
+{
+    auto reading = readCompactText(compactValueText(text));
+    if (! reading || reading->outsideRange || ! std::isfinite(reading->shownNumber))
+        return reading;
+
+    // Float rounding may put the text one last digit off the number read ("7999.99 hz" for
+    // 8000 hz): step a few units in the last place until the kind's text shows that number.
+    auto shows = [&](float v) { return v >= 0.0f && v <= 1.0f && textShowsReading(textForValue(v), reading->shownNumber); };
+    if (shows(reading->normalised))
+        return reading;
+    float up = reading->normalised, down = reading->normalised;
+    for (int step = 0; step < 512; ++step)
+    {
+        up = std::nextafter(up, 2.0f);
+        down = std::nextafter(down, -1.0f);
+        for (const auto candidate : { up, down })
+            if (shows(candidate))
+            {
+                reading->normalised = candidate;
+                return reading;
+            }
+    }
+    return reading;
+}
+
+bool ObloAudioParameter::textShowsReading(const juce::String& text, double number) const
+{
+    return textShowsNumber(text, number);
 }
 
 float ObloAudioParameter::getValueForText(const juce::String& text) const
 {
-    return (float) text.getDoubleValue();
+    if (const auto reading = readValueText(text))
+        return reading->normalised;
+    return getValue();
+}
+
+std::optional<ObloAudioParameter::TextReading> ObloAudioParameter::readCompactText(const juce::String& compact) const
+{
+    if (isChoice)
+        for (int i = 0; i < choices.size(); ++i)
+            if (compactValueText(choices[i]) == compact)
+            {
+                auto reading = readingOfRealValue((double) i);
+                reading.shownNumber = std::numeric_limits<double>::quiet_NaN(); // a name, no number
+                return reading;
+            }
+
+    if (const auto number = readPlainNumber(compact))
+        return readingOfRealValue(*number);
+    return std::nullopt;
+}
+
+ObloAudioParameter::TextReading ObloAudioParameter::readingOfRealValue(double real) const
+{
+    TextReading reading;
+    reading.shownNumber = real;
+    reading.outsideRange = real < (double) range.start || real > (double) range.end;
+    reading.normalised = range.convertTo0to1((float) juce::jlimit((double) range.start, (double) range.end, real));
+    return reading;
 }
 
 //==============================================================================
@@ -267,6 +337,13 @@ void ObloAudioParameter::detachControls()
 {
     popup.reset(); // it points at the slider
 
+    // The slider's drag end will never reach this parameter once it is unbound.
+    if (dragGestureOpen)
+    {
+        dragGestureOpen = false;
+        endChangeGesture();
+    }
+
     if (slider != nullptr)
     {
         slider->removeListener(this);
@@ -311,14 +388,24 @@ void ObloAudioParameter::sliderValueChanged(juce::Slider* s)
 // skipped begin would leave the host with an unbalanced end.
 void ObloAudioParameter::sliderDragStarted(juce::Slider*)
 {
+    dragGestureOpen = true;
     beginChangeGesture();
     updatingControls.store(false);
 }
 
 void ObloAudioParameter::sliderDragEnded(juce::Slider*)
 {
+    dragGestureOpen = false;
     endChangeGesture();
     updatingControls.store(false);
+}
+
+void ObloAudioParameter::setValueAsUserEdit(float normalised)
+{
+    beginChangeGesture();
+    setValue(normalised);
+    sendValueChangedMessageToListeners(normalised);
+    endChangeGesture();
 }
 
 void ObloAudioParameter::buttonClicked(juce::Button* b)
@@ -337,12 +424,8 @@ void ObloAudioParameter::comboBoxChanged(juce::ComboBox* box)
 {
     if (! updatingControls.load())
     {
-        beginChangeGesture();
         const auto id = box->getSelectedId() - (comboIdsFromOne ? 1 : 0);
-        const auto x = range.convertTo0to1((float) id);
-        setValue(x);
-        sendValueChangedMessageToListeners(x);
-        endChangeGesture();
+        setValueAsUserEdit(range.convertTo0to1((float) id));
         callListeners([this](Listener& l) { l.parameterEditedByUser(this); });
     }
     updatingControls.store(false);
@@ -365,8 +448,17 @@ void ObloAudioParameter::mouseDown(const juce::MouseEvent& event)
 {
     if (event.mods.isRightButtonDown())
         return;
-    if (event.getNumberOfClicks() == 2 && slider != nullptr)
-        slider->setValue(range.convertFrom0to1(getDefaultValue()), juce::sendNotificationAsync);
+    if (event.getNumberOfClicks() != 2 || slider == nullptr)
+        return;
+
+    // The reset is recorded as an edit: inside the drag gesture that the click has started, or
+    // inside one of its own.
+    const bool ownGesture = ! dragGestureOpen;
+    if (ownGesture)
+        beginChangeGesture();
+    slider->setValue(range.convertFrom0to1(getDefaultValue()), juce::sendNotificationSync);
+    if (ownGesture)
+        endChangeGesture();
 }
 
 void ObloAudioParameter::showPopupFor(juce::Slider& target)

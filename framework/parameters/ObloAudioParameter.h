@@ -6,6 +6,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "framework/parameters/PopupDisplayComponent.h"
 
@@ -65,10 +66,31 @@ public:
     bool isDiscrete() const override;
     bool isBoolean() const override;
 
-    /** Text of the current value; both arguments are ignored. The kinds replace it. */
+    /** Text of any normalised value, as the current value's text would read at that value (the
+        kind decides, see textForValue); cut to maximumStringLength characters when that is above
+        0. Hosts ask for other values than the current one (automation points, tooltips). Any
+        thread. */
     juce::String getText(float normalisedValue, int maximumStringLength) const override;
 
-    /** The text's leading number, taken as a normalised value without unit conversion. */
+    /** What a value text reads as: the normalised value, clamped into 0..1, and whether the text
+        named a value outside the range. */
+    struct TextReading
+    {
+        float normalised = 0.0f;
+        bool outsideRange = false;
+        /** The number the kind's text should show for it (milliseconds, hertz, percent, dry
+            share); not a number when the text names no number ("on", a choice). */
+        double shownNumber = 0.0;
+    };
+
+    /** Reads what getText writes and what people type (case and spaces ignored; the kinds take
+        their numbers with or without unit: "150", "150 ms", "8 khz", "70/30", "55.6%", "on").
+        The value is settled so that getText shows the number read. None when the text cannot
+        be read. Any thread; changes nothing. */
+    std::optional<TextReading> readValueText(const juce::String& text) const;
+
+    /** The normalised value of a typed or written text (see readValueText); the current value
+        when the text cannot be read. Any thread. */
     float getValueForText(const juce::String& text) const override;
 
     bool isOrientationInverted() const override;
@@ -90,8 +112,14 @@ public:
     void attachSlider(juce::Slider* slider);
     /** Binds a toggle button: on when the value is not 0; clicks reach the host. Message thread. */
     void attachButton(juce::Button* button);
-    /** Unbinds every control; call before a bound control is deleted. Message thread. */
+    /** Unbinds every control; call before a bound control is deleted. A drag of the bound slider
+        that is still going on ends its gesture here, so the host never keeps the parameter
+        touched. Message thread. */
     void detachControls();
+
+    /** One user edit, as a control makes it: begin gesture, setValue, tell the host, end
+        gesture (touch and latch automation record it). Message thread. */
+    void setValueAsUserEdit(float normalised);
 
     /** Replaces the real-value range; with a bound slider the slider follows and every value
         callback is called. Construction or message thread. */
@@ -164,6 +192,21 @@ public:
     std::atomic<bool> syncControls { true };
 
 protected:
+    /** The kind's text of a normalised value, without length limit. The base writes the real
+        value with two decimals, or the choice at that index; at the current value on the
+        message thread a disabled slider reads "Disabled" and a bound combo box its own text. */
+    virtual juce::String textForValue(float normalised) const;
+
+    /** The kind's reading of a compact text (compactValueText: lower case, no spaces), before
+        settling. The base reads a choice's name or a real value in the range's units. */
+    virtual std::optional<TextReading> readCompactText(const juce::String& compact) const;
+
+    /** Whether a text of this kind shows `number` (a reading's shownNumber) to its decimals. */
+    virtual bool textShowsReading(const juce::String& text, double number) const;
+
+    /** Reading of a value in the units of the range (clamped into it). */
+    TextReading readingOfRealValue(double real) const;
+
     juce::Slider* getBoundSlider() const noexcept { return slider; }
     juce::ComboBox* getBoundComboBox() const noexcept { return comboBox; }
 
@@ -181,6 +224,8 @@ private:
     juce::ComboBox* comboBox = nullptr;
     juce::ComboBox* secondComboBox = nullptr;
     std::unique_ptr<PopupDisplayComponent> popup;
+    /** Between sliderDragStarted and sliderDragEnded (or detachControls). Message thread. */
+    bool dragGestureOpen = false;
 
     std::atomic<float> defaultValue { 0.0f };
     /** The authoritative normalised value: written by setValue on any thread, read anywhere. */

@@ -3,17 +3,101 @@
 #include "framework/parameters/ValueText.h"
 
 #include <cmath>
+#include <limits>
 
 namespace vantrel
 {
 
-juce::String OnOffParameter::getText(float, int) const { return onOffText(getValue()); }
-juce::String PercentParameter::getText(float, int) const { return percentText(getValue()); }
-juce::String MixParameter::getText(float, int) const { return mixText(getValue()); }
-
-juce::String MilliSecondsParameter::getText(float, int) const
+namespace
 {
-    return milliSecondsText(getRange().convertFrom0to1(getValue()));
+using TextReading = ObloAudioParameter::TextReading;
+
+/** Reading of a position (0..1) given as `shown` units of a text that shows position × scale. */
+TextReading readingOfPosition(double shown, double scale)
+{
+    TextReading reading;
+    reading.shownNumber = shown;
+    reading.outsideRange = shown < 0.0 || shown > scale;
+    reading.normalised = (float) (juce::jlimit(0.0, scale, shown) / scale);
+    return reading;
+}
+} // namespace
+
+//==============================================================================
+juce::String OnOffParameter::textForValue(float normalised) const { return onOffText(normalised); }
+
+std::optional<TextReading> OnOffParameter::readCompactText(const juce::String& compact) const
+{
+    TextReading reading;
+    reading.shownNumber = std::numeric_limits<double>::quiet_NaN();
+    if (compact == "on" || compact == "off")
+    {
+        reading.normalised = compact == "on" ? 1.0f : 0.0f;
+        return reading;
+    }
+    if (const auto number = readPlainNumber(compact))
+    {
+        reading.normalised = *number != 0.0 ? 1.0f : 0.0f;
+        reading.outsideRange = *number < 0.0 || *number > 1.0;
+        return reading;
+    }
+    return std::nullopt;
+}
+
+//==============================================================================
+juce::String PercentParameter::textForValue(float normalised) const { return percentText(normalised); }
+
+std::optional<TextReading> PercentParameter::readCompactText(const juce::String& compact) const
+{
+    auto percent = readNumberWithUnit(compact, "%");
+    if (! percent)
+        percent = readPlainNumber(compact);
+    if (! percent)
+        return std::nullopt;
+    return readingOfPosition(*percent, 100.0);
+}
+
+//==============================================================================
+juce::String MixParameter::textForValue(float normalised) const { return mixText(normalised); }
+
+std::optional<TextReading> MixParameter::readCompactText(const juce::String& compact) const
+{
+    const auto dry = readPlainNumber(compact.upToFirstOccurrenceOf("/", false, false));
+    if (! dry)
+        return std::nullopt;
+    if (compact.containsChar('/'))
+    {
+        const auto wet = readPlainNumber(compact.fromFirstOccurrenceOf("/", false, false));
+        if (! wet || std::abs(*dry + *wet - 100.0) > 1.0e-9)
+            return std::nullopt;
+    }
+    // The position is the wet share; the text (and so the reading) starts with the dry share.
+    auto reading = readingOfPosition(100.0 - *dry, 100.0);
+    reading.shownNumber = *dry;
+    return reading;
+}
+
+//==============================================================================
+juce::String MilliSecondsParameter::textForValue(float normalised) const
+{
+    return milliSecondsText(getRange().convertFrom0to1(normalised));
+}
+
+std::optional<TextReading> MilliSecondsParameter::readCompactText(const juce::String& compact) const
+{
+    if (const auto ms = readNumberWithUnit(compact, "ms"))
+        return readingOfRealValue(*ms);
+    for (const auto* secondsUnit : { "sec", "s" })
+        if (const auto seconds = readNumberWithUnit(compact, secondsUnit))
+            return readingOfRealValue(*seconds * 1000.0);
+    if (const auto ms = readPlainNumber(compact))
+        return readingOfRealValue(*ms);
+    return std::nullopt;
+}
+
+bool MilliSecondsParameter::textShowsReading(const juce::String& text, double milliseconds) const
+{
+    return text.endsWith(" sec") ? textShowsNumber(text, milliseconds / 1000.0) : textShowsNumber(text, milliseconds);
 }
 
 //==============================================================================
@@ -32,16 +116,40 @@ FrequencyParameter::FrequencyParameter(const juce::String& id, const juce::Strin
 
 float FrequencyParameter::getRealValue() const
 {
-    const auto v = (double) getValue();
-    const auto f = std::pow(10.0, logMin + (logMax - logMin) * v);
+    return hertzAt(getValue());
+}
+
+float FrequencyParameter::hertzAt(float normalised) const
+{
+    const auto f = std::pow(10.0, logMin + (logMax - logMin) * (double) normalised);
     if (! inverted)
         return (float) f;
     return (float) ((double) maxHz - f + (double) minHz);
 }
 
-juce::String FrequencyParameter::getText(float, int) const
+juce::String FrequencyParameter::textForValue(float normalised) const
 {
-    return frequencyText(getRealValue());
+    return frequencyText(hertzAt(normalised));
+}
+
+std::optional<TextReading> FrequencyParameter::readCompactText(const juce::String& compact) const
+{
+    auto hz = readNumberWithUnit(compact, "khz");
+    if (hz)
+        *hz *= 1000.0;
+    else if (! (hz = readNumberWithUnit(compact, "hz")))
+        hz = readPlainNumber(compact);
+    if (! hz)
+        return std::nullopt;
+
+    TextReading reading;
+    reading.shownNumber = *hz;
+    reading.outsideRange = *hz < (double) minHz || *hz > (double) maxHz;
+    const auto inRange = juce::jlimit((double) minHz, (double) maxHz, *hz);
+    // The inverted mapping mirrors the frequency inside the range before the logarithm.
+    const auto mapped = inverted ? (double) maxHz - inRange + (double) minHz : inRange;
+    reading.normalised = (float) juce::jlimit(0.0, 1.0, (std::log10(mapped) - logMin) / (logMax - logMin));
+    return reading;
 }
 
 } // namespace vantrel

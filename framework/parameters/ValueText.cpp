@@ -37,3 +37,37 @@ juce::String frequencyText(float hertz)
 }
 
 } // namespace vantrel
+
+namespace vantrel
+{
+
+juce::String compactValueText(const juce::String& text)
+{
+    return text.removeCharacters(" \t\r\n").toLowerCase();
+}
+
+std::optional<double> readPlainNumber(const juce::String& text)
+{
+    const auto unsignedPart = text.startsWithChar('-') || text.startsWithChar('+') ? text.substring(1) : text;
+    const bool hasDigit = unsignedPart.containsAnyOf("0123456789");
+    const bool onePointAtMost = unsignedPart.indexOfChar('.') == unsignedPart.lastIndexOfChar('.');
+    if (! hasDigit || ! onePointAtMost || ! unsignedPart.containsOnly("0123456789."))
+        return std::nullopt;
+    return text.getDoubleValue();
+}
+
+std::optional<double> readNumberWithUnit(const juce::String& text, const juce::String& unit)
+{
+    if (! text.endsWith(unit))
+        return std::nullopt;
+    return readPlainNumber(text.dropLastCharacters(unit.length()));
+}
+
+bool textShowsNumber(const juce::String& text, double wanted)
+{
+    const auto number = text.initialSectionContainingOnly("0123456789.");
+    const int decimals = number.containsChar('.') ? number.fromLastOccurrenceOf(".", false, false).length() : 0;
+    return std::abs(text.getDoubleValue() - wanted) <= 0.5 * std::pow(10.0, -decimals) + 1.0e-9;
+}
+
+} // namespace vantrel

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <optional>
+
 namespace vantrel
 {
 
@@ -22,5 +24,26 @@ juce::String milliSecondsText(float milliseconds);
 
 /** Hertz with two decimals and " hz" ("12000.00 hz"). */
 juce::String frequencyText(float hertz);
+
+} // namespace vantrel
+
+namespace vantrel
+{
+
+/** Reading value texts back: what getText writes and what people type into a host's field. */
+
+/** The text in lower case with every space removed ("8 kHz" -> "8khz"); readers take this form. */
+juce::String compactValueText(const juce::String& text);
+
+/** The whole text as a plain decimal number: an optional sign, digits and at most one point
+    ("150", "-2", "55.6", ".5"); none for anything else ("1e3", "0.5.5", "abc"). */
+std::optional<double> readPlainNumber(const juce::String& text);
+
+/** A plain number followed directly by `unit` ("25ms" with "ms"); none otherwise. */
+std::optional<double> readNumberWithUnit(const juce::String& text, const juce::String& unit);
+
+/** True when the number that starts `text` equals `wanted` to the decimals the text shows
+    ("12000.00 hz" reads 12000 within 0.005). */
+bool textShowsNumber(const juce::String& text, double wanted);
 
 } // namespace vantrel

@@ -44,7 +44,13 @@ const juce::String ObloAudioProcessor::getName() const
 
 const juce::String ObloAudioProcessor::getProgramName(int)
 {
-    return state.presetName;
+    return state.getPresetName();
+}
+
+void ObloAudioProcessor::announceStartValuesOnce()
+{
+    if (wrapperType == wrapperType_LV2 && ! startValuesAnnounced.exchange(true))
+        state.announceParameterValues();
 }
 
 void ObloAudioProcessor::getStateInformation(juce::MemoryBlock& destData)

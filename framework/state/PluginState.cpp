@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace vantrel
 {
@@ -43,6 +44,7 @@ PluginState::PluginState(ObloAudioProcessor& owner)
 
 PluginState::~PluginState()
 {
+    nameNotifier.cancelPendingUpdate();
     refreshTimer.stopTimer();
     tempo.stopTimer();
     // The parameters outlive the state (the processor's base owns them).
@@ -84,11 +86,13 @@ void PluginState::dispatchPendingUpdates()
 //==============================================================================
 void PluginState::addStringProperty(const juce::String& name, const juce::String& value)
 {
+    const juce::ScopedLock sl(stateLock);
     stringProperties.add(new StringProperty(name, value));
 }
 
 void PluginState::setStringProperty(const juce::String& name, const juce::String& value)
 {
+    const juce::ScopedLock sl(stateLock);
     if (auto* property = findStringProperty(name))
         property->value = value;
     else
@@ -97,6 +101,7 @@ void PluginState::setStringProperty(const juce::String& name, const juce::String
 
 juce::String PluginState::getStringProperty(const juce::String& name) const
 {
+    const juce::ScopedLock sl(stateLock);
     if (auto* property = findStringProperty(name))
         return property->value;
     return {};
@@ -104,6 +109,7 @@ juce::String PluginState::getStringProperty(const juce::String& name) const
 
 PluginState::StringProperty* PluginState::findStringProperty(const juce::String& name) const
 {
+    const juce::ScopedLock sl(stateLock);
     for (auto* property : stringProperties)
         if (property->name == name)
             return property;
@@ -130,6 +136,59 @@ void PluginState::removeListener(Listener* listener)
     listeners.removeAllInstancesOf(listener);
 }
 
+void PluginState::addNameListener(NameListener* listener)
+{
+    nameListeners.add(listener);
+}
+
+void PluginState::removeNameListener(NameListener* listener)
+{
+    nameListeners.remove(listener);
+}
+
+void PluginState::NameNotifier::handleAsyncUpdate()
+{
+    state.nameListeners.call([](NameListener& l) { l.presetNameChanged(); });
+}
+
+juce::String PluginState::getPresetName() const
+{
+    const juce::ScopedLock sl(stateLock);
+    return presetName;
+}
+
+juce::String PluginState::getBankName() const
+{
+    const juce::ScopedLock sl(stateLock);
+    return bankName;
+}
+
+void PluginState::setPresetNames(const juce::String& preset, const juce::String& bank)
+{
+    {
+        const juce::ScopedLock sl(stateLock);
+        presetName = preset;
+        bankName = bank;
+        failedPresetName.clear();
+    }
+    nameNotifier.triggerAsyncUpdate();
+}
+
+juce::String PluginState::getPresetNameToShow() const
+{
+    const juce::ScopedLock sl(stateLock);
+    return failedPresetName.isEmpty() ? presetName : failedPresetName + " (cannot load)";
+}
+
+void PluginState::markPresetLoadFailed(const juce::File& file)
+{
+    {
+        const juce::ScopedLock sl(stateLock);
+        failedPresetName = file.getFileNameWithoutExtension();
+    }
+    nameNotifier.triggerAsyncUpdate();
+}
+
 template <typename Call>
 void PluginState::callListeners(Call&& call)
 {
@@ -146,6 +205,7 @@ void PluginState::callListeners(Call&& call)
 //==============================================================================
 std::unique_ptr<juce::XmlElement> PluginState::createStateXml()
 {
+    const juce::ScopedLock sl(stateLock);
     auto xml = std::make_unique<juce::XmlElement>(rootTag);
 
     for (auto* slot : samples)
@@ -212,11 +272,13 @@ void PluginState::loadStateXml(const juce::XmlElement* tree, LoadSource source)
     if (tree == nullptr || tree->getTagName() != rootTag.toString())
         return;
 
+    const juce::ScopedLock sl(stateLock);
     callListeners([](Listener& l) { l.stateAboutToLoad(); });
 
     presetName = tree->getStringAttribute(presetAttribute);
     bankName = tree->getStringAttribute(bankAttribute);
     setPresetModified(false);
+    failedPresetName.clear();
     loadedPresetVersion = tree->getIntAttribute(versionAttribute, 0);
 
     processor.suspendProcessing(true);
@@ -245,13 +307,17 @@ void PluginState::loadStateXml(const juce::XmlElement* tree, LoadSource source)
     if (matrix != nullptr)
         matrix->readXml(tree->getChildByName("Matrix"));
 
+    juce::Array<ObloAudioParameter*> changed;
     for (auto* p : parameters)
     {
         if (source == LoadSource::preset && isKeptByPresetLoads(p->parameterID))
             continue;
         const auto fallback = p->getDefaultValue();
         const auto stored = tree->getDoubleAttribute(p->parameterID, (double) fallback);
+        const auto before = p->getValue();
         p->setValue(valueFromTree(stored, fallback, p->parameterID));
+        if (p->getValue() != before)
+            changed.add(p);
     }
 
     if (! skipSequencerOnLoad)
@@ -273,6 +339,15 @@ void PluginState::loadStateXml(const juce::XmlElement* tree, LoadSource source)
                                     .withProgramChanged(true));
 
     processor.suspendProcessing(false);
+
+    announceParameterValues(&changed);
+    nameNotifier.triggerAsyncUpdate();
+}
+
+void PluginState::announceParameterValues(const juce::Array<ObloAudioParameter*>* onlyThese)
+{
+    for (auto* p : onlyThese != nullptr ? *onlyThese : parameters)
+        p->sendValueChangedMessageToListeners(p->getValue());
 }
 
 std::unique_ptr<juce::XmlElement> PluginState::decodeChunk(const void* data, int sizeInBytes)
@@ -295,7 +370,9 @@ std::unique_ptr<juce::XmlElement> PluginState::decodeChunk(const void* data, int
 
 void PluginState::loadFromBinary(const void* data, int sizeInBytes)
 {
-    const juce::ScopedLock sl(processor.getCallbackLock());
+    // stateLock first: a preset load on the message thread holds it when it suspends processing.
+    const juce::ScopedLock state(stateLock);
+    const juce::ScopedLock callback(processor.getCallbackLock());
 
     if (auto tree = decodeChunk(data, sizeInBytes))
         loadStateXml(tree.get());

@@ -13,6 +13,7 @@
 #include "framework/state/FileSlot.h"
 #include "framework/state/IntListProperty.h"
 #include "framework/state/ModulationMatrix.h"
+#include "framework/state/ReverseListenerList.h"
 #include "framework/state/SampleSlot.h"
 #include "framework/state/Sequencer.h"
 #include "framework/state/ValueArrayGroup.h"
@@ -45,6 +46,15 @@ public:
         virtual ~Listener() = default;
         virtual void stateAboutToLoad() {}
         virtual void stateLoaded() = 0;
+    };
+
+    /** Told on the message thread, some time after a load, a failed preset load, a save or
+        a rename, once presetName and bankName are final. */
+    class NameListener
+    {
+    public:
+        virtual ~NameListener() = default;
+        virtual void presetNameChanged() = 0;
     };
 
     /** A named text saved as an attribute of the tree. */
@@ -118,6 +128,29 @@ public:
     void addListener(Listener* listener);
     void removeListener(Listener* listener);
 
+    /** Appends unless present; removed before it goes. Message thread. */
+    void addNameListener(NameListener* listener);
+    void removeNameListener(NameListener* listener);
+
+    //==============================================================================
+    // The preset's names, read by the thread a host saves on while the message thread loads
+    // or saves presets: these take stateLock.
+
+    juce::String getPresetName() const;
+    juce::String getBankName() const;
+    /** Sets both names, clears a failed load's mark and tells the name listeners. */
+    void setPresetNames(const juce::String& preset, const juce::String& bank);
+    /** What the panel shows: presetName, or "<file name> (cannot load)" after a preset file
+        failed to load, until the next load or save. */
+    juce::String getPresetNameToShow() const;
+
+    /** Held through every tree load and save (createStateXml, loadStateXml, preset files) and
+        around every read and write of presetName, bankName, the string properties (values and
+        list) and the failed load's name: a host saves and restores on its own threads while the
+        message thread loads and saves presets. Recursive. Taken before the processor's callback
+        lock, never while holding it; the audio thread never takes it. */
+    juce::CriticalSection stateLock;
+
     //==============================================================================
     /** A new tree describing the instance. */
     std::unique_ptr<juce::XmlElement> createStateXml();
@@ -145,8 +178,14 @@ public:
     /** True when a preset load leaves the parameter with this ID as it is. */
     bool isKeptByPresetLoads(const juce::String& parameterID) const;
 
-    /** Decodes a host chunk (JUCE's binary XML wrapper) and applies it, holding the processor's
-        callback lock throughout. Bytes that are not such a chunk change nothing. */
+    /** Tells the processor's listeners (AudioProcessorListener::audioProcessorParameterChanged,
+        no gestures) the value of every parameter, or of those in `onlyThese` when given. Hosts
+        that learn values only this way (JUCE's LV2 wrapper) then read them. Never re-enters
+        setValue. Not the audio thread. */
+    void announceParameterValues(const juce::Array<ObloAudioParameter*>* onlyThese = nullptr);
+
+    /** Decodes a host chunk (JUCE's binary XML wrapper) and applies it, holding stateLock and
+        then the processor's callback lock throughout. Bytes that are not such a chunk change nothing. */
     void loadFromBinary(const void* data, int sizeInBytes);
 
     /** The tree inside a host chunk, or null: 8 bytes or fewer, no marker, a declared text length
@@ -209,10 +248,12 @@ public:
     juce::File currentPresetFile;
     juce::Array<juce::File> presetFiles;
     std::unique_ptr<ModulationMatrix> matrix; ///< null in effects
+    /** Guarded by stateLock wherever another thread may run (see getPresetName). */
     juce::String presetName { "Init" };
     juce::String bankName { "Arps" };
     juce::Array<Listener*> listeners;
     juce::File presetFolder;
+    /** Guarded by stateLock wherever another thread may run. */
     juce::OwnedArray<StringProperty> stringProperties;
     juce::OwnedArray<IntListProperty> intListProperties;
     juce::OwnedArray<Envelope> envelopes;
@@ -245,7 +286,7 @@ public:
     /** Applies a preset file; its file name and folder then become presetName and bankName.
         False, changing nothing, for a missing file, a folder, text that is not XML or a root
         element other than PluginState; the last two write the reason to "Preset Debug.txt" in
-        the product folder. */
+        the product folder. A failure with a file given marks it for getPresetNameToShow. */
     bool loadPresetFile(const juce::File& file);
 
     /** loadPresetFile of presetFiles[index]; false for an index outside the list. */
@@ -285,12 +326,13 @@ public:
     juce::File suggestedPresetFile() const;
 
     /** Carries out the "Save..." answer `chosen` (an empty File when cancelled): saves with the
-        extension forced to presetExtension, and returns the name to show, that is the saved
-        file's name without extension, or presetName when cancelled or when the save failed. */
+        extension presetExtension added unless the name ends with it, and returns the name to
+        show, that is the saved file's name without extension, or presetName when cancelled or
+        when the save failed. */
     juce::String presetSaveChosen(const juce::File& chosen);
 
     /** Opens the "Save..." dialog without a modal loop; once it is answered, does what
-        presetSaveChosen does and calls onDone with its result. When the forced extension leads
+        presetSaveChosen does and calls onDone with its result. When the added extension leads
         to an existing file other than the one the dialog warned about, asks before replacing it
         (declined: nothing saved, onDone gets presetName). While a dialog is open, a further call
         opens nothing and calls onDone with presetName at once. */
@@ -333,7 +375,16 @@ private:
         PluginState& state;
     };
 
+    /** Carries a change of the preset name from the loading thread to the name listeners. */
+    struct NameNotifier : public juce::AsyncUpdater
+    {
+        explicit NameNotifier(PluginState& s) : state(s) {}
+        void handleAsyncUpdate() override;
+        PluginState& state;
+    };
+
     float valueFromTree(double stored, float fallback, const juce::String& parameterID);
+    void markPresetLoadFailed(const juce::File& file);
     template <typename Call>
     void callListeners(Call&& call);
 
@@ -346,6 +397,12 @@ private:
     std::atomic<bool> presetModified { false };
     PresetMarkNotifier presetMarkNotifier { *this };
     RefreshTimer refreshTimer { *this };
+    /** Message thread only. */
+    ReverseListenerList<NameListener> nameListeners;
+    /** Triggered from the loading thread (never the audio thread); runs on the message thread. */
+    NameNotifier nameNotifier { *this };
+    /** Guarded by stateLock. */
+    juce::String failedPresetName;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PluginState)
 };

@@ -24,12 +24,13 @@ void writePresetDebug(const juce::File& productFolder, const juce::String& messa
 // Built-in presets are compiled in; their text is trusted to be a state tree.
 bool loadBuiltInPreset(PluginState& state, int index)
 {
+    const juce::ScopedLock sl(state.stateLock); // values and name change together
     const auto& preset = state.builtInPresets.getReference(index);
     if (preset.text != nullptr)
         if (auto tree = juce::XmlDocument::parse(juce::String::fromUTF8(preset.text)))
             state.loadStateXml(tree.get(), PluginState::LoadSource::preset);
 
-    state.presetName = preset.name;
+    state.setPresetNames(preset.name, state.getBankName());
     state.setPresetModified(false);
     return true;
 }
@@ -83,6 +84,7 @@ int PluginState::findPresetIndex(const juce::File& file) const
 //==============================================================================
 bool PluginState::savePresetToFile(const juce::File& file)
 {
+    const juce::ScopedLock sl(stateLock);
     // Built before the names change, so the file records the names current before the save.
     const auto tree = createStateXml();
     if (tree == nullptr || ! PresetLibrary::writeXmlAtomically(*tree, file))
@@ -91,16 +93,20 @@ bool PluginState::savePresetToFile(const juce::File& file)
     rescanPresets();
     currentPresetIndex = findPresetIndex(file);
     currentPresetFile = file;
-    presetName = file.getFileNameWithoutExtension();
-    bankName = file.getParentDirectory().getFileName();
+    setPresetNames(file.getFileNameWithoutExtension(), file.getParentDirectory().getFileName());
     setPresetModified(false);
     return true;
 }
 
 bool PluginState::loadPresetFile(const juce::File& file)
 {
-    if (file == juce::File() || ! file.existsAsFile())
+    if (file == juce::File())
         return false;
+    if (! file.existsAsFile())
+    {
+        markPresetLoadFailed(file);
+        return false;
+    }
 
     // Parsed from its text, not through a file input source: presets are shared between users,
     // and a source would let a document type declaration pull other local files into the tree.
@@ -116,6 +122,7 @@ bool PluginState::loadPresetFile(const juce::File& file)
         if (reason.isEmpty())
             reason = "The file is not one complete XML document; it may have been cut short.";
         writePresetDebug(getProductFolder(), reason);
+        markPresetLoadFailed(file);
         return false;
     }
 
@@ -125,9 +132,11 @@ bool PluginState::loadPresetFile(const juce::File& file)
     {
         writePresetDebug(getProductFolder(), "The root element is not a preset: <" + tree->getTagName()
                                                  + "> instead of <" + juce::String(presetRootTag) + ">.");
+        markPresetLoadFailed(file);
         return false;
     }
 
+    const juce::ScopedLock sl(stateLock); // values and name change together
     const int index = findPresetIndex(file);
     if (index != -1)
         currentPresetIndex = index;
@@ -135,8 +144,7 @@ bool PluginState::loadPresetFile(const juce::File& file)
     loadStateXml(tree.get(), LoadSource::preset);
 
     // The file's own name and folder win over the names stored inside it.
-    presetName = file.getFileNameWithoutExtension();
-    bankName = file.getParentDirectory().getFileName();
+    setPresetNames(file.getFileNameWithoutExtension(), file.getParentDirectory().getFileName());
     return true;
 }
 
@@ -189,7 +197,7 @@ PluginState::PresetMenu PluginState::createPresetMenu() const
     if (builtInPresets.isEmpty())
     {
         const auto listing = PresetLibrary::listFolder(presetFolder, presetExtension);
-        result.menu = PresetLibrary::buildBankMenu(listing, presetName);
+        result.menu = PresetLibrary::buildBankMenu(listing, getPresetName());
         result.files = listing.allFiles();
         return result;
     }
@@ -200,7 +208,7 @@ PluginState::PresetMenu PluginState::createPresetMenu() const
     for (const auto& file : presetFiles)
         names.add(file.getFileNameWithoutExtension());
 
-    result.menu = PresetLibrary::buildFlatMenu(names, presetName);
+    result.menu = PresetLibrary::buildFlatMenu(names, getPresetName());
     result.files = presetFiles;
     return result;
 }
@@ -211,7 +219,7 @@ juce::String PluginState::presetMenuItemChosen(const juce::Array<juce::File>& me
     const int builtIns = builtInPresets.size();
 
     if (position < 0)
-        return presetName;
+        return getPresetName();
 
     if (position < builtIns)
     {
@@ -231,7 +239,7 @@ juce::String PluginState::presetMenuItemChosen(const juce::Array<juce::File>& me
         loadPresetFile(menuFiles[position - builtIns]);
     }
 
-    return presetName;
+    return getPresetName();
 }
 
 void PluginState::showPresetMenu(juce::Component& anchor, std::function<void(const juce::String&)> onDone)
@@ -264,16 +272,16 @@ void PluginState::showPresetMenu(juce::Component& anchor, std::function<void(con
 //==============================================================================
 juce::File PluginState::suggestedPresetFile() const
 {
-    return presetFolder.getChildFile(presetName + "." + presetExtension);
+    return presetFolder.getChildFile(getPresetName() + "." + presetExtension);
 }
 
 juce::String PluginState::presetSaveChosen(const juce::File& chosen)
 {
     if (chosen == juce::File())
-        return presetName;
+        return getPresetName();
 
     const auto file = PresetLibrary::presetFileForChoice(chosen, presetExtension);
-    return savePresetToFile(file) ? file.getFileNameWithoutExtension() : presetName;
+    return savePresetToFile(file) ? file.getFileNameWithoutExtension() : getPresetName();
 }
 
 void PluginState::savePresetAs(std::function<void(const juce::String&)> onDone)
@@ -281,7 +289,7 @@ void PluginState::savePresetAs(std::function<void(const juce::String&)> onDone)
     if (saveDialogOpen)
     {
         if (onDone != nullptr)
-            onDone(presetName);
+            onDone(getPresetName());
         return;
     }
 
@@ -301,12 +309,12 @@ void PluginState::savePresetAs(std::function<void(const juce::String&)> onDone)
         {
             if (self == nullptr)
                 return;
-            const auto name = save ? self->presetSaveChosen(chosen) : self->presetName;
+            const auto name = save ? self->presetSaveChosen(chosen) : self->getPresetName();
             if (onDone != nullptr)
                 onDone(name);
         };
 
-        // The dialog warned about the name typed, not about the file the forced extension
+        // The dialog warned about the name typed, not about the file the added extension
         // leads to ("Big" becomes "Big.tz5"): ask before replacing an existing preset.
         if (! PresetLibrary::replacesUnwarnedFile(chosen, presetExtension))
         {

@@ -101,7 +101,11 @@ juce::PopupMenu buildFlatMenu(const juce::StringArray& names, const juce::String
 
 juce::File presetFileForChoice(const juce::File& chosen, const juce::String& extension)
 {
-    return chosen.withFileExtension(extension);
+    // Only a missing extension is added: a dot the user typed belongs to the name ("Snare 2.5s").
+    const auto dotExtension = "." + extension;
+    if (chosen.getFileName().endsWith(dotExtension))
+        return chosen;
+    return chosen.getSiblingFile(chosen.getFileName() + dotExtension);
 }
 
 bool replacesUnwarnedFile(const juce::File& chosen, const juce::String& extension)

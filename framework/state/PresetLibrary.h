@@ -48,13 +48,13 @@ juce::PopupMenu buildBankMenu(const Listing& listing, const juce::String& curren
 /** One flat menu: `names` in order with IDs 1, 2, 3..., ticked when equal to `currentName`. */
 juce::PopupMenu buildFlatMenu(const juce::StringArray& names, const juce::String& currentName);
 
-/** The file a "Save..." answer writes: the chosen file with its extension replaced by
-    `extension` (Big.hall becomes Big.tz5). */
+/** The file a "Save..." answer writes: the chosen file with "." + `extension` appended unless
+    its name already ends with it (Big.tz5 stays, "Snare 2.5s" becomes "Snare 2.5s.tz5"). */
 juce::File presetFileForChoice(const juce::File& chosen, const juce::String& extension);
 
 /** True when saving the "Save..." answer `chosen` would replace an existing file that the dialog
-    did not warn about, because the forced extension names another file ("Big" or "Big.hall"
-    when "Big.tz5" exists). */
+    did not warn about, because the added extension names another file ("Big" when "Big.tz5"
+    exists). */
 bool replacesUnwarnedFile(const juce::File& chosen, const juce::String& extension);
 
 /** Writes `bytes` to a hidden temporary file beside `target`, checks that every byte reached the

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -474,3 +475,88 @@ TEST_F(HostedPlugin, Lv2SoundsExactlyLikeTheProcessor)
     EXPECT_EQ(firstDifference(hosted, expected), -1);
 }
 
+
+// Hosts ask for the texts of values other than the current one (automation points, tooltips)
+// and pass on what a user types into a parameter's field.
+TEST_F(HostedPlugin, Vst3ShowsTextsForAnyValueAndReadsTypedValues)
+{
+    auto instance = loadVst3();
+    ASSERT_NE(instance, nullptr);
+    auto parameters = instance->getParameters();
+
+    const struct
+    {
+        int index;
+        float value;
+        const char* text;
+    } texts[] = { { 1, 1.0f, "300.0 ms" }, { 1, 0.0f, "0.0 ms" },  { 8, 0.5f, "50/50" },
+                  { 6, 1.0f, "1500.00 hz" }, { 2, 0.0f, "0.0%" }, { 0, 1.0f, "On" } };
+    for (const auto& t : texts)
+        EXPECT_EQ(parameters[t.index]->getText(t.value, 128), t.text) << expectedParameters[(size_t) t.index].id;
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(parameters[i]->getCurrentValueAsText(), expectedParameters[(size_t) i].textAtStart)
+            << "asking about other values changes nothing";
+
+    auto* predelay = parameters[1];
+    predelay->setValue(predelay->getValueForText("150 ms"));
+    EXPECT_EQ(predelay->getCurrentValueAsText(), "150.0 ms") << "typed in milliseconds, not as 0..1";
+    auto* band = parameters[5];
+    EXPECT_EQ(band->getText(band->getValueForText("8 khz"), 128), "8000.00 hz");
+}
+
+namespace
+{
+struct ValueListener final : juce::AudioProcessorParameter::Listener
+{
+    void parameterValueChanged(int, float value) override { heard.push_back(value); }
+    void parameterGestureChanged(int, bool) override {}
+    std::vector<float> heard;
+};
+
+juce::MemoryBlock processorStateWithMix(float mix)
+{
+    VantrelAlgorithmicReverbAudioProcessor processor;
+    processor.state.findParameter("mix")->setValue(mix);
+    juce::MemoryBlock blob;
+    processor.getStateInformation(blob);
+    return blob;
+}
+} // namespace
+
+// After a host restores a project, its parameters show the restored values and whoever listens
+// to them hears them: VST3 at once, LV2 with the next block (its only way to report values).
+TEST_F(HostedPlugin, RestoredValuesReachTheHostInBothFormats)
+{
+    const auto blob = processorStateWithMix(0.9f);
+
+    auto vst3 = loadVst3();
+    ASSERT_NE(vst3, nullptr);
+    auto* vst3Mix = findByName(*vst3, "Dry/Wet");
+    ValueListener vst3Heard;
+    vst3Mix->addListener(&vst3Heard);
+    const auto vst3Chunk = wrapForVst3Host(blob);
+    vst3->setStateInformation(vst3Chunk.getData(), (int) vst3Chunk.getSize());
+    EXPECT_NEAR(vst3Mix->getValue(), 0.9f, 1.0e-6f);
+    ASSERT_FALSE(vst3Heard.heard.empty());
+    EXPECT_NEAR(vst3Heard.heard.back(), 0.9f, 1.0e-6f);
+    vst3Mix->removeListener(&vst3Heard);
+
+    auto lv2 = loadLv2();
+    ASSERT_NE(lv2, nullptr);
+    auto* lv2Mix = findByName(*lv2, "Dry/Wet");
+    ValueListener lv2Heard;
+    lv2Mix->addListener(&lv2Heard);
+    const auto lv2Chunk = wrapForLv2Host(*lv2, blob);
+    ASSERT_GT(lv2Chunk.getSize(), 0u);
+    lv2->setStateInformation(lv2Chunk.getData(), (int) lv2Chunk.getSize());
+    juce::AudioBuffer<float> block(2, blockSize);
+    block.clear();
+    juce::MidiBuffer midi;
+    lv2->prepareToPlay(sampleRate, blockSize);
+    lv2->processBlock(block, midi);
+    lv2->releaseResources();
+    EXPECT_NEAR(lv2Mix->getValue(), 0.9f, 1.0e-6f);
+    ASSERT_FALSE(lv2Heard.heard.empty());
+    EXPECT_NEAR(lv2Heard.heard.back(), 0.9f, 1.0e-6f);
+    lv2Mix->removeListener(&lv2Heard);
+}

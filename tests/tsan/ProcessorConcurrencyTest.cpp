@@ -2,9 +2,11 @@
 // ThreadSanitizer can see every hand-off between them:
 //   automation thread  setValue / setValueNotifyingHost on all ten parameters
 //   audio thread       processBlock under the callback lock, skipped while suspended
-//   state thread       setStateInformation (and getStateInformation) of saved chunks
+//   state thread       setStateInformation and getStateInformation (a host's autosave), the
+//                      program name
 //   message thread     parameter refreshes, meter timer, a host reading texts, an editor
-//                      dragging a knob (gestures belong to this thread only)
+//                      dragging a knob (gestures belong to this thread only), saving and
+//                      loading preset files
 // The test passes when the program finishes without a report.
 
 #include "product/VantrelAlgorithmicReverbAudioProcessor.h"
@@ -90,6 +92,7 @@ TEST(ProcessorConcurrency, AutomationAudioStateAndMessageThreadsShareOneProcesso
             processor.setStateInformation(chunk.getData(), (int) chunk.getSize());
             juce::MemoryBlock saved;
             processor.getStateInformation(saved);
+            juce::ignoreUnused(processor.getProgramName(0));
         }
         --workersRunning;
     });
@@ -116,10 +119,16 @@ TEST(ProcessorConcurrency, AutomationAudioStateAndMessageThreadsShareOneProcesso
     });
 
     // The message thread: the host and an editor read texts and values while the async updates
-    // and the meter's timer run here.
+    // and the meter's timer run here; the user saves and loads presets meanwhile.
+    const juce::File presetFiles[] = { processor.state.presetFolder.getChildFile("Tsan A.tz5"),
+                                       processor.state.presetFolder.getChildFile("Tsan B.tz5") };
     juce::Random random(3);
-    while (workersRunning > 0)
+    int presetLoads = 0;
+    for (int round = 0; workersRunning > 0; ++round)
     {
+        processor.state.savePresetToFile(presetFiles[round % 2]);
+        presetLoads += processor.state.loadPresetFile(presetFiles[(round + 1) % 2]) ? 1 : 0;
+        juce::ignoreUnused(processor.state.getPresetNameToShow());
         pumpMessages();
         for (auto* parameter : processor.getParameters())
         {
@@ -140,5 +149,6 @@ TEST(ProcessorConcurrency, AutomationAudioStateAndMessageThreadsShareOneProcesso
     processor.removeListener(&host);
 
     EXPECT_GE(blocksProcessed.load(), minimumBlocks);
+    EXPECT_GT(presetLoads, 0);
     EXPECT_GT(host.changes.load(), 0);
 }

@@ -224,14 +224,18 @@ TEST_F(EditorShell, SizeFileContentsGiveASafeOpeningSize)
         EXPECT_NEAR(instance.state.getNamedValue("uiRatio")(), (double) c.width / baseW, 1e-3) << c.text;
     }
 
-    // A host chunk with nonsense sizes does not make an unusable window either.
-    for (auto [w, h] : { std::pair { 5, 5 }, { 100000, 661 }, { 800, -3 } })
+    // A host chunk with nonsense sizes, or a size of another aspect, does not make an unusable
+    // or distorted window either.
+    for (auto [w, h] : { std::pair { 5, 5 }, { 100000, 661 }, { 800, -3 }, { 510, 300 } })
     {
         processor.editorWidth = w;
         processor.editorHeight = h;
         tz5test::HostWindow window(processor);
-        EXPECT_GE(shellOf(window).getWidth(), 531) << w << " x " << h;
-        EXPECT_LE(shellOf(window).getWidth(), 1594) << w << " x " << h;
-        EXPECT_GE(shellOf(window).getHeight(), 220) << w << " x " << h;
+        const auto& shell = shellOf(window);
+        EXPECT_GE(shell.getWidth(), 531) << w << " x " << h;
+        EXPECT_LE(shell.getWidth(), 1594) << w << " x " << h;
+        EXPECT_GE(shell.getHeight(), 220) << w << " x " << h;
+        EXPECT_LE(shell.getHeight(), 661) << w << " x " << h;
+        EXPECT_NEAR((double) shell.getWidth() / shell.getHeight(), (double) baseW / baseH, 0.01) << w << " x " << h;
     }
 }

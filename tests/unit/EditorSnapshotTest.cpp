@@ -4,6 +4,8 @@
 #include "product/VantrelAlgorithmicReverbAudioProcessor.h"
 #include "tools/render/Snapshot.h"
 
+#include "TZ5Assets.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -92,6 +94,83 @@ TEST_F(SnapshotCommand, ShowsTheParametersAndPresetItWasGiven)
     const auto c = picture("c.png");
     EXPECT_FLOAT_EQ(brightness(c, mixKnob), brightness(b, mixKnob));
     EXPECT_FLOAT_EQ(brightness(c, bypass), brightness(a, bypass));
+}
+
+namespace
+{
+juce::Image asset(const char* data, int size)
+{
+    return juce::ImageFileFormat::loadFrom(data, (size_t) size);
+}
+
+int colourDistance(juce::Colour a, juce::Colour b)
+{
+    return std::abs(a.getRed() - b.getRed()) + std::abs(a.getGreen() - b.getGreen())
+           + std::abs(a.getBlue() - b.getBlue());
+}
+
+/** The pixel, opaque in both pictures, where `wanted` and `other` differ most. */
+juce::Point<int> telltalePixel(const juce::Image& wanted, const juce::Image& other)
+{
+    juce::Point<int> best;
+    int bestDistance = -1;
+    for (int y = 0; y < wanted.getHeight(); ++y)
+        for (int x = 0; x < wanted.getWidth(); ++x)
+        {
+            const auto a = wanted.getPixelAt(x, y), b = other.getPixelAt(x, y);
+            if (a.getAlpha() == 255 && b.getAlpha() == 255 && colourDistance(a, b) > bestDistance)
+            {
+                bestDistance = colourDistance(a, b);
+                best = { x, y };
+            }
+        }
+    return best;
+}
+} // namespace
+
+// Each control draws its own picture: the knob strip it was given (main or early), the meter
+// strip cut into frames side by side, and the rest face of the momentary preset-bar buttons.
+// One telltale pixel per picture, where it differs most from the picture a wrong wiring draws.
+TEST_F(SnapshotCommand, EachControlShowsItsOwnPicture)
+{
+    ASSERT_TRUE(folder.getFile().createDirectory());
+    ASSERT_EQ(run({ "--snapshot", "face.png", "--scale", "1" }), 0) << err.str();
+    const auto face = picture("face.png");
+    ASSERT_EQ(face.getWidth(), 1594);
+
+    const auto mainStrip = asset(TZ5Assets::knob_main_png, TZ5Assets::knob_main_pngSize);
+    const auto earlyStrip = asset(TZ5Assets::knob_early_png, TZ5Assets::knob_early_pngSize);
+    const auto meterStrip = asset(TZ5Assets::meter_png, TZ5Assets::meter_pngSize);
+    auto knobFrame = [](const juce::Image& strip, int frame) { return strip.getClippedImage({ 0, frame * 133, 142, 133 }); };
+    // The meter read top to bottom instead: frame 0 would be the strip's first rows, stretched.
+    const auto meterReadTheWrongWay = meterStrip.getClippedImage({ 0, 0, 2432, 3 }).rescaled(19, 345);
+
+    const struct
+    {
+        const char* what;
+        juce::Point<int> at; // the control's top left on the panel
+        juce::Image wanted, wrong;
+    } pictures[] = {
+        { "size knob, main strip at frame 70", { 633, 107 }, knobFrame(mainStrip, 70), knobFrame(earlyStrip, 70) },
+        { "early size knob, early strip at frame 31", { 99, 107 }, knobFrame(earlyStrip, 31), knobFrame(mainStrip, 31) },
+        { "input meter, frames side by side", { 1424, 116 }, meterStrip.getClippedImage({ 0, 0, 19, 345 }), meterReadTheWrongWay },
+        { "previous, off face", { 101, 593 }, asset(TZ5Assets::prev_off_png, TZ5Assets::prev_off_pngSize),
+          asset(TZ5Assets::prev_on_png, TZ5Assets::prev_on_pngSize) },
+        { "next, off face", { 553, 593 }, asset(TZ5Assets::next_off_png, TZ5Assets::next_off_pngSize),
+          asset(TZ5Assets::next_on_png, TZ5Assets::next_on_pngSize) },
+        { "save, off face", { 665, 593 }, asset(TZ5Assets::save_off_png, TZ5Assets::save_off_pngSize),
+          asset(TZ5Assets::save_on_png, TZ5Assets::save_on_pngSize) },
+        { "init, off face", { 803, 593 }, asset(TZ5Assets::init_off_png, TZ5Assets::init_off_pngSize),
+          asset(TZ5Assets::init_on_png, TZ5Assets::init_on_pngSize) },
+    };
+    for (const auto& p : pictures)
+    {
+        const auto pixel = telltalePixel(p.wanted, p.wrong);
+        const auto shown = face.getPixelAt(p.at.x + pixel.x, p.at.y + pixel.y);
+        const auto wanted = p.wanted.getPixelAt(pixel.x, pixel.y), wrong = p.wrong.getPixelAt(pixel.x, pixel.y);
+        ASSERT_GT(colourDistance(wanted, wrong), 60) << p.what << ": the two pictures must tell apart";
+        EXPECT_LE(colourDistance(shown, wanted), 12) << p.what << " at " << pixel.toString();
+    }
 }
 
 TEST_F(SnapshotCommand, RefusesBadArgumentsWithoutWritingAnything)

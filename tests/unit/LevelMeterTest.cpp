@@ -160,6 +160,24 @@ TEST_F(Meter, ListenersLastToFirstAndMayRemoveThemselves)
     }
     EXPECT_EQ(leaving.calls, 1);
     EXPECT_EQ(recorder.peaks.size(), 2u);
+
+    struct Ordered : vantrel::LevelMeter::Listener
+    {
+        Ordered(std::vector<int>& l, int i) : log(l), id(i) {}
+        void levelsChanged(float, float) override { log.push_back(id); }
+        void rmsLevelsChanged(float, float) override {}
+        std::vector<int>& log;
+        int id;
+    };
+    std::vector<int> log;
+    Ordered first(log, 1), second(log, 2), third(log, 3);
+    meter.removeListener(&recorder);
+    for (auto* l : { &first, &second, &third })
+        meter.addListener(l);
+    std::vector<float> samples((size_t) block + 1, 0.1f);
+    meter.pushSamples(samples.data(), samples.data(), block + 1);
+    meter.timerCallback();
+    EXPECT_EQ(log, (std::vector<int> { 3, 2, 1 })) << "the last added is told first";
 }
 
 TEST(LevelFollower, DecibelOutputAndTheTenPercentLaw)

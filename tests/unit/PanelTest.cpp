@@ -22,13 +22,28 @@ struct HostCounter : juce::AudioProcessorListener
 {
     explicit HostCounter(juce::AudioProcessor& p) : processor(p) { processor.addListener(this); }
     ~HostCounter() override { processor.removeListener(this); }
-    void audioProcessorParameterChanged(juce::AudioProcessor*, int index, float) override { changed.add(index); }
+    void audioProcessorParameterChanged(juce::AudioProcessor*, int index, float) override
+    {
+        changed.add(index);
+        if (! open.contains(index))
+            changesOutsideGestures.add(index);
+    }
     void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override {}
-    void audioProcessorParameterChangeGestureBegin(juce::AudioProcessor*, int) override { ++gestures; }
+    void audioProcessorParameterChangeGestureBegin(juce::AudioProcessor*, int index) override
+    {
+        ++gestures;
+        open.add(index);
+    }
+    void audioProcessorParameterChangeGestureEnd(juce::AudioProcessor*, int index) override
+    {
+        ++gestureEnds;
+        open.removeFirstMatchingValue(index);
+    }
 
     juce::AudioProcessor& processor;
-    juce::Array<int> changed;
-    int gestures = 0;
+    juce::Array<int> changed, changesOutsideGestures;
+    juce::Array<int> open; ///< parameters inside a gesture now
+    int gestures = 0, gestureEnds = 0;
 };
 
 template <typename Wanted>
@@ -216,7 +231,7 @@ TEST_F(PanelOnScreen, BubbleShowsTheValueWhileHoveringAndFollowsDrags)
     mouse->drag(on(knob).translated(0.0f, -12.5f));
     EXPECT_EQ(bubble(), popup);
     EXPECT_NEAR(parameter("size").getValue(), 0.655556f, 0.002f);
-    EXPECT_EQ(popup->getText(), "Size: " + parameter("size").getText(0.0f, 0));
+    EXPECT_EQ(popup->getText(), "Size: " + parameter("size").getCurrentValueAsText());
     EXPECT_EQ(popup->getText(), "Size: 65.6%");
     mouse->release(on(knob).translated(0.0f, -12.5f));
 
@@ -257,6 +272,23 @@ TEST_F(PanelOnScreen, KnobDragsReachTheHostWithGesturesDoubleClickResetsAndRight
     EXPECT_FLOAT_EQ(parameter("mix").getValue(), 0.3f);
     EXPECT_EQ(knob.getFrameIndex(), 38);
     EXPECT_TRUE(host.changed.contains(parameter("mix").getParameterIndex()));
+    EXPECT_TRUE(host.changesOutsideGestures.isEmpty()) << "the reset is recorded inside a gesture";
+    EXPECT_EQ(host.gestureEnds, host.gestures);
+}
+
+// A host closing its window (or a shortcut) while the mouse still holds a knob.
+TEST_F(PanelOnScreen, ClosingTheEditorDuringADragEndsTheGesture)
+{
+    HostCounter host(processor);
+    auto& knob = panel().sizeKnob;
+    mouse->press(on(knob));
+    mouse->drag(on(knob).translated(0.0f, -20.0f));
+    ASSERT_EQ(host.gestures, 1);
+    ASSERT_EQ(host.gestureEnds, 0);
+
+    window->editor.reset();
+    EXPECT_EQ(host.gestureEnds, 1);
+    EXPECT_TRUE(host.open.isEmpty()) << "no parameter stays touched";
 }
 
 TEST_F(PanelOnScreen, InitReturnsAllTenParametersToTheirDefaultsAndTellsTheHost)
@@ -264,8 +296,9 @@ TEST_F(PanelOnScreen, InitReturnsAllTenParametersToTheirDefaultsAndTellsTheHost)
     for (auto* p : processor.state.parameters)
         p->setValue(p->getDefaultValue() > 0.5f ? 0.05f : 0.95f);
     settle();
-    processor.state.presetName = "Cathedral";
-    panel().presetNameButton.setButtonText("Cathedral");
+    processor.state.setPresetNames("Cathedral", "Halls");
+    settle();
+    ASSERT_EQ(panel().presetNameButton.getButtonText(), "Cathedral");
 
     HostCounter host(processor);
     mouse->click(on(panel().initButton));
@@ -278,10 +311,13 @@ TEST_F(PanelOnScreen, InitReturnsAllTenParametersToTheirDefaultsAndTellsTheHost)
         EXPECT_TRUE(host.changed.contains(p->getParameterIndex())) << p->parameterID;
     }
     EXPECT_EQ(host.changed.size(), 10);
-    EXPECT_EQ(host.gestures, 0) << "a reset announces no gesture";
+    EXPECT_EQ(host.gestures, 10) << "each reset is an edit that touch and latch automation record";
+    EXPECT_EQ(host.gestureEnds, 10);
+    EXPECT_TRUE(host.changesOutsideGestures.isEmpty());
     EXPECT_FALSE(panel().bypassButton.getToggleState());
     EXPECT_EQ(panel().mixKnob.getFrameIndex(), 38);
-    EXPECT_EQ(panel().presetNameButton.getButtonText(), "Cathedral");
+    EXPECT_EQ(panel().presetNameButton.getButtonText(), "Init");
+    EXPECT_EQ(processor.state.getPresetName(), "Init");
 }
 
 // The lock beside Dry/Wet: a toggle that shows its state, is remembered in the settings file,
@@ -315,6 +351,44 @@ TEST_F(PanelOnScreen, DryWetLockTogglesAndInitKeepsTheLockedMix)
     EXPECT_EQ(parameter("mix").getValue(), parameter("mix").getDefaultValue());
 }
 
+// Whoever loads a state (a host restore on its own thread, a DAW's preset browser, the panel's
+// own preset bar), the panel ends up showing that state's preset name; a file that cannot be
+// loaded says so until the next load.
+TEST_F(PanelOnScreen, PresetNameFollowsEveryLoadAndShowsAFailedOne)
+{
+    auto& nameButton = panel().presetNameButton;
+    auto shows = [&](const juce::String& text) { return pumpUntil([&] { return nameButton.getButtonText() == text; }); };
+
+    juce::MemoryBlock chunk;
+    {
+        VantrelAlgorithmicReverbAudioProcessor source;
+        source.state.setPresetNames("Cathedral", "Halls");
+        source.getStateInformation(chunk);
+    }
+    std::thread host([&] { processor.setStateInformation(chunk.getData(), (int) chunk.getSize()); });
+    host.join();
+    EXPECT_TRUE(shows("Cathedral"));
+
+    emptyLibrary();
+    auto& state = processor.state;
+    ASSERT_TRUE(state.savePresetToFile(state.presetFolder.getChildFile("A Good One.tz5")));
+    state.presetFolder.getChildFile("B Broken.tz5").replaceWithText("<PluginState size=\"0.2\"><SeqPreset>");
+    state.rescanPresets();
+    ASSERT_EQ(state.presetFiles.size(), 2);
+    state.currentPresetIndex = state.findPresetIndex(state.currentPresetFile);
+    const bool brokenIsSecond = state.presetFiles[1].getFileName() == "B Broken.tz5";
+    const auto sizeBefore = parameter("size").getValue();
+
+    mouse->click(on(brokenIsSecond ? panel().nextButton : panel().previousButton));
+    EXPECT_TRUE(shows("B Broken (cannot load)"));
+    EXPECT_EQ(parameter("size").getValue(), sizeBefore) << "nothing was loaded";
+    EXPECT_EQ(state.getPresetName(), "A Good One") << "the state keeps the name of what it holds";
+
+    processor.setStateInformation(chunk.getData(), (int) chunk.getSize());
+    EXPECT_TRUE(shows("Cathedral")) << "the next load clears the mark";
+    for (const auto& file : state.presetFiles)
+        file.deleteFile();
+}
 TEST_F(PanelOnScreen, PresetBarButtonsAreMomentaryAndBypassToggles)
 {
     auto& p = panel();
@@ -365,9 +439,11 @@ TEST_F(PanelOnScreen, PreviousAndNextShowTheLoadedPresetAndStopAtTheEnds)
     EXPECT_FLOAT_EQ(parameter("size").getValue(), second == "Alpha" ? 0.2f : 0.9f);
     EXPECT_EQ(p.sizeKnob.getFrameIndex(), (int) (parameter("size").getValue() * 127));
 
-    p.presetNameButton.setButtonText("something else");
-    mouse->click(on(p.nextButton)); // the last: nothing loads, the text stays
-    EXPECT_EQ(p.presetNameButton.getButtonText(), "something else");
+    const auto sizeAtTheEnd = parameter("size").getValue();
+    mouse->click(on(p.nextButton)); // the last: nothing loads
+    settle();
+    EXPECT_EQ(p.presetNameButton.getButtonText(), second);
+    EXPECT_EQ(parameter("size").getValue(), sizeAtTheEnd);
 }
 
 TEST_F(PanelOnScreen, PresetMenuChoiceIsShownAndTheButtonReturnsToNormal)
@@ -376,8 +452,9 @@ TEST_F(PanelOnScreen, PresetMenuChoiceIsShownAndTheButtonReturnsToNormal)
     auto& state = processor.state;
     parameter("size").setValue(0.2f);
     ASSERT_TRUE(state.savePresetToFile(state.presetFolder.getChildFile("Plate.tz5")));
-    state.presetName = "Init";
-    panel().presetNameButton.setButtonText("Init");
+    state.setPresetNames("Init", "");
+    settle();
+    ASSERT_EQ(panel().presetNameButton.getButtonText(), "Init");
 
     auto& nameButton = panel().presetNameButton;
     mouse->click(on(nameButton));
@@ -385,8 +462,11 @@ TEST_F(PanelOnScreen, PresetMenuChoiceIsShownAndTheButtonReturnsToNormal)
     auto* menu = juce::Component::getCurrentlyModalComponent();
     menu->keyPressed(juce::KeyPress(juce::KeyPress::downKey));
     menu->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
-    ASSERT_TRUE(pumpUntil([&] { return nameButton.getButtonText() == "Plate"; }));
-    EXPECT_EQ(nameButton.getState(), juce::Button::buttonNormal);
+    // The menu's last mouse and focus events may still be queued when the name changes: wait for
+    // the state under test itself.
+    EXPECT_TRUE(pumpUntil([&] {
+        return nameButton.getButtonText() == "Plate" && nameButton.getState() == juce::Button::buttonNormal;
+    })) << "text " << nameButton.getButtonText() << ", state " << (int) nameButton.getState();
     EXPECT_FALSE(nameButton.getToggleState());
 }
 

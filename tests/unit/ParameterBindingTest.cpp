@@ -114,6 +114,36 @@ TEST_F(Binding, DoubleClickResetsToDefaultAndRightButtonDoesNothing)
     EXPECT_TRUE(pumpMessagesUntil([&] { return host.valueChanges > changesBefore; }));
     EXPECT_NEAR(predelay.getRealValue(), 10.0f, 1.0e-3f);
     EXPECT_FLOAT_EQ(predelay.getValue(), predelay.getDefaultValue());
+    EXPECT_EQ(host.gestureBegins, 1) << "the reset is an edit that touch automation records";
+    EXPECT_EQ(host.gestureEnds, 1);
+
+    // A double click whose press started a drag resets inside that drag's gesture.
+    knob.setValue(200.0, juce::sendNotificationSync);
+    predelay.sliderDragStarted(&knob);
+    predelay.mouseDown(mouseEventOn(knob, 2));
+    EXPECT_FLOAT_EQ(predelay.getValue(), predelay.getDefaultValue());
+    predelay.sliderDragEnded(&knob);
+    EXPECT_EQ(host.gestureBegins, 2);
+    EXPECT_EQ(host.gestureEnds, 2);
+}
+
+// A host window closed while a knob is held unbinds the knob before its drag ends.
+TEST_F(Binding, UnbindingDuringADragEndsItsGestureOnce)
+{
+    predelay.sliderDragStarted(&knob);
+    knob.setValue(150.0, juce::sendNotificationSync);
+    predelay.detachControls();
+    EXPECT_EQ(host.gestureBegins, 1);
+    EXPECT_EQ(host.gestureEnds, 1);
+    predelay.detachControls();
+    EXPECT_EQ(host.gestureEnds, 1);
+
+    predelay.attachSlider(&knob); // a drag that ended normally leaves nothing to end
+    predelay.sliderDragStarted(&knob);
+    predelay.sliderDragEnded(&knob);
+    predelay.detachControls();
+    EXPECT_EQ(host.gestureBegins, 2);
+    EXPECT_EQ(host.gestureEnds, 2);
 }
 
 TEST_F(Binding, HoverShowsThePopupUnlessTheKnobIsDisabled)
@@ -165,7 +195,7 @@ TEST(BindingOfBaseParameter, ComboBoxesFollowAndWriteThrough)
     mode.attachSecondComboBox(&second);
     EXPECT_EQ(first.getSelectedId(), 2);
     EXPECT_EQ(second.getSelectedId(), 2);
-    EXPECT_EQ(mode.getText(0.0f, 0), "Hall");
+    EXPECT_EQ(mode.getCurrentValueAsText(), "Hall");
     EXPECT_EQ(mode.getPopupText(), "Mode: Hall");
 
     struct Gestures : juce::AudioProcessorParameter::Listener
@@ -197,8 +227,8 @@ TEST(BindingOfBaseParameter, DisabledKnobReadsDisabled)
     vantrel::ObloAudioParameter plain("x", "X", 0.5f, 0.0f, 1.0f, 0.0f, 1.0f);
     juce::Slider knob;
     plain.attachSlider(&knob);
-    EXPECT_EQ(plain.getText(0.0f, 0), "0.50");
+    EXPECT_EQ(plain.getCurrentValueAsText(), "0.50");
     knob.setEnabled(false);
-    EXPECT_EQ(plain.getText(0.0f, 0), "Disabled");
+    EXPECT_EQ(plain.getCurrentValueAsText(), "Disabled");
     plain.detachControls();
 }

@@ -47,7 +47,13 @@ TEST(ParameterText, ValueTextsOfTheReverbParameters)
         auto p = make(c.id);
         if (c.normalised != atStart)
             p->setValue(c.normalised);
-        EXPECT_EQ(p->getText(0.77f, 3), juce::String(c.text)) << c.id << " at " << c.normalised;
+        EXPECT_EQ(p->getCurrentValueAsText(), juce::String(c.text)) << c.id << " at " << c.normalised;
+
+        // A host asks for texts of values other than the current one (automation points).
+        auto other = make(c.id);
+        other->setValue(c.normalised == 0.5f ? 0.25f : 0.5f);
+        EXPECT_EQ(other->getText(p->getValue(), 0), juce::String(c.text)) << c.id << " at " << c.normalised;
+        EXPECT_EQ(other->getText(p->getValue(), 4), juce::String(c.text).substring(0, 4)) << "length respected";
     }
 }
 
@@ -94,9 +100,33 @@ TEST(ParameterText, StartValuesOfTheTable)
         EXPECT_NEAR(p.getValue(), s.normalised, 1.0e-6f) << s.id;
         EXPECT_EQ(p.getDefaultValue(), p.getValue()) << s.id;
         EXPECT_NEAR(p.getRealValue(), s.real, s.real * 1.0e-5f + 1.0e-6f) << s.id;
-        EXPECT_EQ(p.getText(0.0f, 0), juce::String(s.text)) << s.id;
+        EXPECT_EQ(p.getCurrentValueAsText(), juce::String(s.text)) << s.id;
     }
     EXPECT_EQ(parameters[6]->getName(2), "Damping");
+}
+
+// The real values the engine receives at both ends of every knob (the texts show positions for
+// some kinds, so they cannot tell a wrong range).
+TEST(ParameterText, RealValuesAtBothEndsOfEveryRange)
+{
+    const struct
+    {
+        const char* id;
+        float atZero, atOne;
+    } ends[] = {
+        { "bypass", 0.0f, 1.0f },         { "predelay", 0.0f, 300.0f },   { "size", 0.1f, 1.0f },
+        { "earlySize", 0.1f, 0.5f },      { "earlyLevel", 0.0f, 1.5f },   { "band", 1000.0f, 21000.0f },
+        { "damp", 15000.0f, 1500.0f },    { "width", 0.0f, 1.0f },        { "mix", 0.0f, 1.0f },
+        { "mod", 0.0f, 2.0f },
+    };
+    for (const auto& e : ends)
+    {
+        auto p = make(e.id);
+        p->setValue(0.0f);
+        EXPECT_NEAR(p->getRealValue(), e.atZero, std::abs(e.atZero) * 1.0e-5f) << e.id;
+        p->setValue(1.0f);
+        EXPECT_NEAR(p->getRealValue(), e.atOne, std::abs(e.atOne) * 1.0e-5f) << e.id;
+    }
 }
 
 TEST(ParameterText, FrequencyMappingIsLogarithmicAndNotClamped)
@@ -117,15 +147,70 @@ TEST(ParameterText, FrequencyMappingIsLogarithmicAndNotClamped)
     EXPECT_EQ(band.getRange().end, 1.0f);
 }
 
-// Typed text is taken as a normalised number whatever the kind's units.
-TEST(ParameterText, TypedTextIsANormalisedNumber)
+// What a user types into a host's field, and what getText writes, in each kind's units.
+TEST(ParameterText, TypedTextReadsInTheKindsUnits)
+{
+    struct TypedCase
+    {
+        const char* id;
+        const char* typed;
+        const char* textAfter; // nullptr: unreadable, the value stays
+    };
+    const TypedCase cases[] = {
+        { "predelay", "150", "150.0 ms" },     { "predelay", "150 ms", "150.0 ms" },
+        { "predelay", "150ms", "150.0 ms" },   { "predelay", " 150 MS ", "150.0 ms" },
+        { "predelay", "0.25 sec", "250.0 ms" }, { "predelay", "25.0 ms", "25.0 ms" },
+        { "predelay", "400", "300.0 ms" },     { "predelay", "-3", "0.0 ms" },
+        { "predelay", "25hz", nullptr },       { "predelay", "1e2", nullptr },
+        { "band", "8000", "8000.00 hz" },      { "band", "8000 hz", "8000.00 hz" },
+        { "band", "8 khz", "8000.00 hz" },     { "band", "8KHz", "8000.00 hz" },
+        { "band", "12000.00 hz", "12000.00 hz" }, { "band", "500 hz", "1000.00 hz" },
+        { "damp", "8000hz", "8000.00 hz" },    { "damp", "1500", "1500.00 hz" },
+        { "damp", "8000 ms", nullptr },
+        { "mix", "70/30", "70/30" },           { "mix", "70", "70/30" },
+        { "mix", " 20 / 80 ", "20/80" },       { "mix", "0/100", "0/100" },
+        { "mix", "70/20", nullptr },           { "mix", "70-30", nullptr },
+        { "size", "55.6%", "55.6%" },          { "size", "55.6", "55.6%" },
+        { "size", "60 %", "60.0%" },           { "size", "0.5.5", nullptr },
+        { "mod", "100%", "100.0%" },           { "mod", "150%", "100.0%" },
+        { "bypass", "on", "On" },              { "bypass", "OFF", "Off" },
+        { "bypass", "1", "On" },               { "bypass", "0", "Off" },
+        { "bypass", "maybe", nullptr },
+        { "width", "", nullptr },              { "width", "abc", nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto p = make(c.id);
+        p->setValue(0.4f);
+        const auto typed = p->getValueForText(c.typed);
+        if (c.textAfter == nullptr)
+        {
+            EXPECT_EQ(typed, 0.4f) << c.id << " '" << c.typed << "': unreadable text gives the current value";
+            EXPECT_FALSE(p->readValueText(c.typed).has_value()) << c.id << " '" << c.typed << "'";
+            continue;
+        }
+        EXPECT_GE(typed, 0.0f);
+        EXPECT_LE(typed, 1.0f);
+        p->setValue(typed);
+        EXPECT_EQ(p->getCurrentValueAsText(), juce::String(c.textAfter)) << c.id << " '" << c.typed << "'";
+    }
+}
+
+// getValueForText(getText(v)) gives back v as closely as the text shows it, and the same text.
+TEST(ParameterText, TextsRoundTripAcrossTheRange)
 {
     for (auto& p : TZ5Parameters::createAll())
-    {
-        EXPECT_FLOAT_EQ(p->getValueForText("0.25"), 0.25f) << p->parameterID;
-        EXPECT_FLOAT_EQ(p->getValueForText("abc"), 0.0f) << p->parameterID;
-        EXPECT_FLOAT_EQ(p->getValueForText("150 ms"), 150.0f) << p->parameterID;
-    }
+        for (int step = 0; step <= 400; ++step)
+        {
+            const float v = (float) step / 400.0f;
+            const auto text = p->getText(v, 0);
+            const auto back = p->getValueForText(text);
+            ASSERT_EQ(p->getText(back, 0), text) << p->parameterID << " at " << v;
+            if (p->parameterID != "bypass") // on/off keeps only whether it is 0
+                ASSERT_NEAR(back, v, 0.015f) << p->parameterID << " '" << text << "'";
+            ASSERT_FALSE(p->readValueText(text)->outsideRange) << p->parameterID << " '" << text << "'";
+        }
 }
 
 TEST(ParameterText, HostFacingAnswers)
@@ -146,13 +231,18 @@ TEST(ParameterText, HostFacingAnswers)
 TEST(ParameterText, BaseTextAndChoices)
 {
     vantrel::ObloAudioParameter plain("x", "X", 150.0f, 0.0f, 300.0f, 0.0f, 1.0f);
-    EXPECT_EQ(plain.getText(0.0f, 0), "150.00");
+    EXPECT_EQ(plain.getCurrentValueAsText(), "150.00");
+    EXPECT_EQ(plain.getText(0.1f, 0), "30.00");
+    EXPECT_FLOAT_EQ(plain.getValueForText("75"), 0.25f) << "a number in the range's units";
+    EXPECT_TRUE(plain.readValueText("301")->outsideRange);
 
     vantrel::ObloAudioParameter choice("c", "C", 1.0f, 0.0f, 3.0f, 1.0f, 1.0f);
     choice.isChoice = true;
     choice.choices = { "a", "b", "c" };
-    EXPECT_EQ(choice.getText(0.0f, 0), "b");
+    EXPECT_EQ(choice.getCurrentValueAsText(), "b");
+    EXPECT_EQ(choice.getText(0.0f, 0), "a");
+    EXPECT_FLOAT_EQ(choice.getValueForText("C"), 2.0f / 3.0f);
     choice.setValue(1.0f); // index 3: outside the list
-    EXPECT_EQ(choice.getText(0.0f, 0), "");
+    EXPECT_EQ(choice.getCurrentValueAsText(), "");
     EXPECT_EQ(choice.getIndex(), 3);
 }

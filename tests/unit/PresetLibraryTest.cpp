@@ -333,7 +333,7 @@ TEST_F(PresetLibraryTest, SavingOverAPresetReplacesItAtomically)
     EXPECT_EQ(strayFilesIn(presetFolder(), { "Big.tz5" }).joinIntoString(", "), "");
 }
 
-TEST_F(PresetLibraryTest, SaveAsForcesTheExtensionAndAsksBeforeReplacingAnUnwarnedFile)
+TEST_F(PresetLibraryTest, SaveAsAddsTheExtensionAndAsksBeforeReplacingAnUnwarnedFile)
 {
     presetFolder().getChildFile("Halls").createDirectory();
     TestProcessor processor;
@@ -343,14 +343,26 @@ TEST_F(PresetLibraryTest, SaveAsForcesTheExtensionAndAsksBeforeReplacingAnUnwarn
     EXPECT_EQ(state.presetSaveChosen(juce::File()), "Init") << "cancelled";
     EXPECT_EQ(strayFilesIn(presetFolder(), {}).size(), 0);
 
-    const auto typed = presetFolder().getChildFile("Halls/Big.hall");
-    EXPECT_EQ(state.presetSaveChosen(typed), "Big");
-    EXPECT_TRUE(presetFolder().getChildFile("Halls/Big.tz5").existsAsFile());
-    EXPECT_FALSE(typed.exists());
-    EXPECT_EQ(state.presetName, "Big");
-    EXPECT_EQ(state.bankName, "Halls");
+    // A dot the user typed belongs to the name; only a missing ".tz5" is added.
+    const struct
+    {
+        const char* typed;
+        const char* written;
+        const char* shown;
+    } saves[] = { { "Halls/Snare 2.5s", "Halls/Snare 2.5s.tz5", "Snare 2.5s" },
+                  { "Halls/Big.hall", "Halls/Big.hall.tz5", "Big.hall" },
+                  { "Halls/Big.tz5", "Halls/Big.tz5", "Big" } };
+    for (const auto& save : saves)
+    {
+        EXPECT_EQ(state.presetSaveChosen(presetFolder().getChildFile(save.typed)), juce::String(save.shown));
+        EXPECT_TRUE(presetFolder().getChildFile(save.written).existsAsFile()) << save.written;
+        EXPECT_EQ(state.presetName, juce::String(save.shown));
+        EXPECT_EQ(state.bankName, "Halls");
+    }
+    EXPECT_EQ(strayFilesIn(presetFolder().getChildFile("Halls"), { "Snare 2.5s.tz5", "Big.hall.tz5", "Big.tz5" })
+                  .joinIntoString(", "), "");
 
-    // Halls/Big.tz5 now exists; the dialog only warned about the name typed.
+    // The dialog only warned about the name typed, which is not always the file written.
     const struct
     {
         juce::String typed;
@@ -579,7 +591,7 @@ TEST_F(PresetLibraryTest, SaveDialogAnswersThroughOnDone)
 
     Answer saved;
     state.savePresetAs(saved.callback());
-    ASSERT_TRUE(answerSaveDialog("Big.hall"));
+    ASSERT_TRUE(answerSaveDialog("Big"));
     ASSERT_TRUE(pumpMessagesUntil([&] { return saved.calls > 0; }));
     EXPECT_EQ(saved.name, "Big");
     const auto big = presetFolder().getChildFile("Big.tz5");

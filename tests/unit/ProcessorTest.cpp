@@ -351,3 +351,43 @@ TEST(Processor, ProcessesWithDenormalsFlushedAndRestoresTheHostsMode)
     EXPECT_EQ(tiny.getSample(0, 0), 1.0e-40f) << "bypass leaves the samples themselves alone";
 }
 #endif
+
+// JUCE's LV2 wrapper reports a value to the host only when the processor's listeners hear of it,
+// so an LV2 instance tells every start value once, before its first block; other formats read
+// the values themselves and hear nothing.
+TEST(Processor, AnLv2InstanceTellsItsStartValuesOnceBeforeTheFirstBlock)
+{
+    struct Heard : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged(juce::AudioProcessor*, int index, float value) override
+        {
+            values.emplace_back(index, value);
+        }
+        void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override {}
+        std::vector<std::pair<int, float>> values;
+    };
+
+    for (const auto type : { juce::AudioProcessor::wrapperType_LV2, juce::AudioProcessor::wrapperType_VST3 })
+    {
+        juce::AudioProcessor::setTypeOfNextNewPlugin(type);
+        Processor processor;
+        juce::AudioProcessor::setTypeOfNextNewPlugin(juce::AudioProcessor::wrapperType_Undefined);
+        Heard heard;
+        processor.addListener(&heard);
+        processor.prepareToPlay(48000.0, 256);
+        processor.prepareToPlay(44100.0, 256);
+        processor.removeListener(&heard);
+
+        if (type != juce::AudioProcessor::wrapperType_LV2)
+        {
+            EXPECT_TRUE(heard.values.empty());
+            continue;
+        }
+        ASSERT_EQ(heard.values.size(), 10u) << "once, not at every prepareToPlay";
+        for (int i = 0; i < 10; ++i)
+        {
+            EXPECT_EQ(heard.values[(size_t) i].first, i);
+            EXPECT_EQ(heard.values[(size_t) i].second, processor.getParameters()[i]->getValue());
+        }
+    }
+}

@@ -2,6 +2,8 @@
 
 #include "FrameworkTestProcessor.h"
 
+#include <thread>
+
 // The tree that is both the host chunk and the preset file: its layout, the round trip, string
 // properties, named values, versions and the listener protocol.
 namespace
@@ -81,6 +83,8 @@ TEST(StateTree, ChunkRoundTripRestoresValuesNamesAndProperties)
     EXPECT_EQ(observer.aboutToLoad, 1);
     EXPECT_EQ(observer.loaded, 1);
     EXPECT_EQ(host.displayUpdates, 1);
+    EXPECT_EQ(host.valueChanges, 10) << "each restored value reaches the host";
+    EXPECT_EQ(host.gestureBegins, 0);
     EXPECT_TRUE(host.lastDetails.latencyChanged);
     EXPECT_TRUE(host.lastDetails.parameterInfoChanged);
     EXPECT_TRUE(host.lastDetails.programChanged);
@@ -102,6 +106,84 @@ TEST(StateTree, LoadingDrivesTheValueCallbacksOnlyForChangedValues)
     processor.state.loadStateXml(tree.get());
     ASSERT_EQ(size.size(), 2u);
     EXPECT_FLOAT_EQ(size.back(), 1.0f);
+}
+
+// Hosts that learn values only from the processor's listeners (JUCE's LV2 wrapper) must hear
+// each value a load changes, without gestures; unchanged values stay quiet.
+TEST(StateTree, LoadsTellTheHostEachChangedValueWithoutGestures)
+{
+    struct Heard : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged(juce::AudioProcessor*, int index, float value) override
+        {
+            values.emplace_back(index, value);
+        }
+        void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override {}
+        void audioProcessorParameterChangeGestureBegin(juce::AudioProcessor*, int) override { ++gestures; }
+        std::vector<std::pair<int, float>> values;
+        int gestures = 0;
+    };
+
+    FrameworkTestProcessor processor;
+    auto tree = processor.state.createStateXml();
+    tree->setAttribute("mix", 0.9);
+    tree->setAttribute("size", 0.25);
+    Heard heard;
+    processor.addListener(&heard);
+
+    processor.state.loadStateXml(tree.get());
+    const std::vector<std::pair<int, float>> expected { { processor.parameter("size").getParameterIndex(), 0.25f },
+                                                        { processor.parameter("mix").getParameterIndex(), 0.9f } };
+    EXPECT_EQ(heard.values, expected);
+    EXPECT_EQ(heard.gestures, 0);
+
+    heard.values.clear();
+    processor.state.loadStateXml(tree.get());
+    EXPECT_TRUE(heard.values.empty()) << "nothing changed";
+
+    const auto presetFile = juce::File::getSpecialLocation(juce::File::userHomeDirectory).getChildFile("Dark.tz5");
+    tree->setAttribute("mix", 0.1);
+    ASSERT_TRUE(tree->writeTo(presetFile));
+    ASSERT_TRUE(processor.state.loadPresetFile(presetFile));
+    ASSERT_EQ(heard.values.size(), 1u) << "a preset load tells the host too";
+    EXPECT_EQ(heard.values[0].second, 0.1f);
+    processor.removeListener(&heard);
+}
+
+// A host restore must not race the audio thread: the tree is applied while the wrapper's audio
+// callback is locked out (callback lock held) and processing is suspended.
+TEST(StateTree, RestoreAppliesTheTreeUnderTheCallbackLockWithProcessingSuspended)
+{
+    FrameworkTestProcessor source;
+    source.parameter("size").setValue(0.9f);
+    const auto chunk = chunkOf(source);
+
+    FrameworkTestProcessor target;
+    struct DuringLoad : vantrel::PluginState::Listener
+    {
+        explicit DuringLoad(FrameworkTestProcessor& p) : processor(p) {}
+        void stateLoaded() override
+        {
+            suspended = processor.isSuspended();
+            // Another thread, as the host's audio thread would, tries to enter the callback.
+            std::thread audio([this] {
+                audioCouldRun = processor.getCallbackLock().tryEnter();
+                if (audioCouldRun)
+                    processor.getCallbackLock().exit();
+            });
+            audio.join();
+        }
+        FrameworkTestProcessor& processor;
+        bool suspended = false, audioCouldRun = true;
+    } duringLoad(target);
+    target.state.addListener(&duringLoad);
+
+    target.setStateInformation(chunk.getData(), (int) chunk.getSize());
+    target.state.removeListener(&duringLoad);
+    EXPECT_FLOAT_EQ(target.parameter("size").getValue(), 0.9f);
+    EXPECT_TRUE(duringLoad.suspended);
+    EXPECT_FALSE(duringLoad.audioCouldRun);
+    EXPECT_FALSE(target.isSuspended()) << "processing resumes afterwards";
 }
 
 TEST(StateTree, AnEmptyTreeRestoresDefaultsAndStillNotifies)

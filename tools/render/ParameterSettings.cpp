@@ -1,10 +1,8 @@
 #include "tools/render/ParameterSettings.h"
 
-#include "framework/parameters/ParameterKinds.h"
 #include "framework/processor/ObloAudioProcessor.h"
 #include "product/ReverbParameters.h"
 
-#include <cmath>
 #include <cstdlib>
 #include <algorithm>
 #include <functional>
@@ -20,13 +18,6 @@ juce::StringArray knownIds(juce::AudioProcessor& processor)
     return ids;
 }
 
-bool isPlainNumber(const juce::String& text)
-{
-    const auto digits = text.retainCharacters("0123456789");
-    return digits.isNotEmpty() && text.containsOnly("0123456789.")
-           && text.indexOfChar('.') == text.lastIndexOfChar('.');
-}
-
 /** The whole text as one number ("0.25", "1e-3"), or none. */
 std::optional<double> bareNumber(const juce::String& text)
 {
@@ -38,58 +29,6 @@ std::optional<double> bareNumber(const juce::String& text)
     if (end != utf8.c_str() + utf8.size())
         return std::nullopt;
     return value;
-}
-
-/** "25ms", "25 ms", "25.0 ms" with unit "ms": the number, or none when the text has another
-    form. Units are matched without regard to case. */
-std::optional<double> numberWithUnit(const juce::String& text, const juce::String& unit)
-{
-    if (! text.endsWithIgnoreCase(unit))
-        return std::nullopt;
-    const auto number = text.dropLastCharacters(unit.length()).trim();
-    if (! isPlainNumber(number))
-        return std::nullopt;
-    return number.getDoubleValue();
-}
-
-/** Decimals of the number that starts a value text ("12000.00 hz" has 2). */
-int decimalsOf(const juce::String& text)
-{
-    const auto number = text.initialSectionContainingOnly("0123456789.");
-    return number.containsChar('.') ? number.fromLastOccurrenceOf(".", false, false).length() : 0;
-}
-
-/** Float rounding may put the text one last digit off the value asked for ("7999.99 hz" for
-    8000hz): step the normalised value a few units in the last place until the text reads right. */
-float settleOnText(juce::AudioProcessorParameter& parameter, float normalised,
-                   const std::function<bool(const juce::String&)>& readsRight)
-{
-    const float original = parameter.getValue();
-    auto tryValue = [&](float v)
-    {
-        parameter.setValue(v);
-        return readsRight(parameter.getCurrentValueAsText());
-    };
-    float result = normalised;
-    if (! tryValue(normalised))
-    {
-        float up = normalised, down = normalised;
-        for (int step = 0; step < 512; ++step)
-        {
-            up = std::nextafter(up, 2.0f);
-            if (tryValue(up)) { result = up; break; }
-            down = std::nextafter(down, -1.0f);
-            if (tryValue(down)) { result = down; break; }
-        }
-    }
-    parameter.setValue(original);
-    return result;
-}
-
-bool numberReadsAs(const juce::String& text, double wanted)
-{
-    const int decimals = decimalsOf(text);
-    return std::abs(text.getDoubleValue() - wanted) <= 0.5 * std::pow(10.0, -decimals) + 1.0e-9;
 }
 
 juce::String rangeText(double low, double high, const char* unit)
@@ -130,76 +69,37 @@ std::optional<float> readSettingValue(juce::AudioProcessorParameter& parameter, 
     if (info == nullptr || oblo == nullptr)
         return fail("this parameter takes only a normalised number from 0 to 1");
 
+    // Everything but a bare number reads as the parameter's own texts do for a host.
+    const auto reading = oblo->readValueText(value);
+    if (reading && ! reading->outsideRange)
+        return reading->normalised;
+
     const juce::String name = info->name;
     switch (info->kind)
     {
         case TZ5ParameterKind::onOff:
-            if (value.equalsIgnoreCase("on"))
-                return 1.0f;
-            if (value.equalsIgnoreCase("off"))
-                return 0.0f;
             return fail(name + " takes on, off or a number from 0 to 1");
 
         case TZ5ParameterKind::percent:
-        {
-            const auto percent = numberWithUnit(value, "%");
-            if (! percent)
-                return fail(name + " takes a knob position like 60% or a number from 0 to 1");
-            if (*percent > 100.0)
+            if (reading)
                 return fail(name + " goes from 0% to 100%");
-            return settleOnText(parameter, (float) (*percent / 100.0),
-                                [&](const juce::String& text) { return numberReadsAs(text, *percent); });
-        }
+            return fail(name + " takes a knob position like 60% or a number from 0 to 1");
 
         case TZ5ParameterKind::mix:
-        {
-            const auto dry = value.upToFirstOccurrenceOf("/", false, false).trim();
-            const auto wet = value.fromFirstOccurrenceOf("/", false, false).trim();
-            if (! value.containsChar('/') || ! dry.containsOnly("0123456789") || ! wet.containsOnly("0123456789")
-                || dry.isEmpty() || wet.isEmpty() || dry.length() > 3 || wet.length() > 3)
-                return fail(name + " takes dry/wet shares like 70/30 or a number from 0 to 1");
-            if (dry.getIntValue() + wet.getIntValue() != 100)
+            if (value.containsChar('/'))
                 return fail("the dry and wet shares must add up to 100, like 70/30");
-            const auto wanted = juce::String(dry.getIntValue()) + "/" + juce::String(wet.getIntValue());
-            return settleOnText(parameter, (float) wet.getIntValue() / 100.0f,
-                                [&](const juce::String& text) { return text == wanted; });
-        }
+            return fail(name + " takes dry/wet shares like 70/30 or a number from 0 to 1");
 
         case TZ5ParameterKind::milliSeconds:
-        {
-            auto ms = numberWithUnit(value, "ms");
-            if (! ms)
-                if (const auto seconds = numberWithUnit(value, "sec"))
-                    ms = *seconds * 1000.0;
-            if (! ms)
-                return fail(name + " takes milliseconds like 25ms or a number from 0 to 1");
-            if (*ms < info->min || *ms > info->max)
+            if (reading)
                 return fail(name + " goes from " + rangeText(info->min, info->max, " ms"));
-            const double wanted = *ms;
-            return settleOnText(parameter, oblo->getRange().convertTo0to1((float) wanted),
-                                [&](const juce::String& text)
-                                {
-                                    return text.endsWith(" sec") ? numberReadsAs(text, wanted / 1000.0)
-                                                                 : numberReadsAs(text, wanted);
-                                });
-        }
+            return fail(name + " takes milliseconds like 25ms or a number from 0 to 1");
 
         case TZ5ParameterKind::frequency:
         case TZ5ParameterKind::invertedFrequency:
-        {
-            auto* frequency = dynamic_cast<vantrel::FrequencyParameter*>(oblo);
-            const auto hz = numberWithUnit(value, "hz");
-            if (frequency == nullptr || ! hz)
-                return fail(name + " takes hertz like 8000hz or a number from 0 to 1");
-            if (*hz < frequency->minHz || *hz > frequency->maxHz)
-                return fail(name + " goes from " + rangeText(frequency->minHz, frequency->maxHz, " hz"));
-            // The inverted mapping mirrors the frequency inside the range before the logarithm.
-            const double mapped = frequency->inverted ? (double) frequency->maxHz - *hz + frequency->minHz : *hz;
-            const double v = (std::log10(mapped) - frequency->logMin) / (frequency->logMax - frequency->logMin);
-            const double wanted = *hz;
-            return settleOnText(parameter, (float) juce::jlimit(0.0, 1.0, v),
-                                [&](const juce::String& text) { return numberReadsAs(text, wanted); });
-        }
+            if (reading)
+                return fail(name + " goes from " + rangeText(info->min, info->max, " hz"));
+            return fail(name + " takes hertz like 8000hz or a number from 0 to 1");
     }
     return fail("value not understood");
 }

@@ -15,9 +15,10 @@
 juce::AudioProcessorParameter* findParameterById(juce::AudioProcessor& processor, const juce::String& id);
 
 /** Reads a --set VALUE for this parameter as a normalised value. A bare number is the host's
-    normalised value (0..1); anything else must read like the parameter's own text: "25ms",
-    "8000hz", "70/30", "on"/"off", "60%" (the knob position the percent text shows). None, with
-    `error` set, when the text is not understood or lies outside the parameter's range. */
+    normalised value (0..1); anything else is read by the parameter itself, as a host's typed
+    value is (ObloAudioParameter::readValueText): "25ms", "8000hz", "8 khz", "70/30", "on"/"off",
+    "60%" (the knob position the percent text shows). None, with `error` set, when the text is
+    not understood or lies outside the parameter's range. */
 std::optional<float> readSettingValue(juce::AudioProcessorParameter& parameter, const juce::String& id,
                                       const juce::String& value, juce::String& error);
 
