@@ -114,8 +114,7 @@ BENCHMARK(plainEngineBlocks)->Name("PlainReferenceEngine/48kHz/block")->Arg(512)
 
 // --- instruction count -------------------------------------------------------------------------
 
-constexpr int drivenBlockSize = 512;
-constexpr int drivenBlocks = 188; // about two seconds at 48 kHz
+constexpr int drivenFrames = 188 * 512; // about two seconds at 48 kHz
 const char* const driveFlag = "--drive-engine";
 const char* const drivePlainFlag = "--drive-plain-engine";
 
@@ -127,16 +126,17 @@ template <typename Engine>
     engine.processStereo(left, right, numSamples);
 }
 
-/** Processes drivenBlocks blocks; callgrind counts only inside countedProcessStereo. */
+/** Processes drivenFrames frames in blocks of blockSize; callgrind counts only inside
+    countedProcessStereo. */
 template <typename Engine>
-int driveEngine()
+int driveEngine(int blockSize)
 {
     auto engine = makeEngine<Engine>();
-    NoiseBlock input(drivenBlockSize);
-    for (int b = 0; b < drivenBlocks; ++b)
+    NoiseBlock input(blockSize);
+    for (int b = 0; b < drivenFrames / blockSize; ++b)
     {
         auto left = input.left, right = input.right;
-        countedProcessStereo(*engine, left.data(), right.data(), drivenBlockSize);
+        countedProcessStereo(*engine, left.data(), right.data(), blockSize);
         benchmark::DoNotOptimize(left.data());
     }
     return 0;
@@ -144,11 +144,12 @@ int driveEngine()
 
 /** Runs this program under callgrind in a driver mode and reports instructions per stereo frame
     spent in processStereo. */
-int countInstructions(const char* self, const char* flag, const char* label)
+int countInstructions(const char* self, const char* flag, int blockSize, const char* label)
 {
     const std::string outFile = "/tmp/tz5-bench-callgrind." + std::to_string(juce::Time::currentTimeMillis());
     const auto command = std::string("valgrind --tool=callgrind --quiet --callgrind-out-file=") + outFile
-                       + " '--toggle-collect=*countedProcessStereo*' '" + self + "' " + flag;
+                       + " '--toggle-collect=*countedProcessStereo*' '" + self + "' " + flag + " "
+                       + std::to_string(blockSize);
     if (std::system(command.c_str()) != 0)
     {
         std::fprintf(stderr, "callgrind run failed (is valgrind installed?)\n");
@@ -167,9 +168,9 @@ int countInstructions(const char* self, const char* flag, const char* label)
         return 1;
     }
 
-    const auto frames = (double) drivenBlocks * drivenBlockSize;
+    const auto frames = (double) (drivenFrames / blockSize * blockSize);
     std::printf("%s, 48 kHz, blocks of %d: %.0f instructions per stereo frame (%lld instructions, %.0f frames)\n",
-                label, drivenBlockSize, (double) instructions / frames, instructions, frames);
+                label, blockSize, (double) instructions / frames, instructions, frames);
     return 0;
 }
 } // namespace
@@ -181,10 +182,11 @@ int main(int argc, char** argv)
     for (int i = 0; i < argc; ++i)
     {
         const std::string arg = argv[i];
-        if (arg == driveFlag)
-            return driveEngine<MegaTZ5Reverb>();
-        if (arg == drivePlainFlag)
-            return driveEngine<reference::ReferenceEngine>();
+        const auto blockSize = i + 1 < argc ? std::atoi(argv[i + 1]) : 0;
+        if (arg == driveFlag && blockSize > 0)
+            return driveEngine<MegaTZ5Reverb>(blockSize);
+        if (arg == drivePlainFlag && blockSize > 0)
+            return driveEngine<reference::ReferenceEngine>(blockSize);
         if (arg == "--instructions")
             instructions = true;
         else
@@ -200,6 +202,7 @@ int main(int argc, char** argv)
 
     if (! instructions)
         return 0;
-    const auto plain = countInstructions(argv[0], drivePlainFlag, "plain per-sample engine (tests/unit/EngineReference.h)");
-    return countInstructions(argv[0], driveFlag, "MegaTZ5Reverb::processStereo") | plain;
+    return countInstructions(argv[0], drivePlainFlag, 512, "plain per-sample engine (tests/unit/EngineReference.h)")
+         | countInstructions(argv[0], driveFlag, 512, "MegaTZ5Reverb::processStereo")
+         | countInstructions(argv[0], driveFlag, 64, "MegaTZ5Reverb::processStereo");
 }

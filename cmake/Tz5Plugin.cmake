@@ -54,10 +54,15 @@ function(tz5_compile_in name flag)
     target_compile_definitions(TZ5Reverb PUBLIC ${flag}=1)
 endfunction()
 
-# Images (made by tools/make-assets, committed as PNGs).
+# Images compiled in as binary data (made by tools/make-assets, committed as PNGs), and the
+# panel's typeface (assets/fonts), which the editor draws its own text with.
 file(GLOB TZ5_ASSET_PNGS CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/assets/*.png")
+file(GLOB TZ5_ASSET_FONTS CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/assets/fonts/*.ttf")
 if(TZ5_ASSET_PNGS)
-    tz5_compile_in(TZ5Assets TZ5_HAS_ASSETS ${TZ5_ASSET_PNGS})
+    tz5_compile_in(TZ5Assets TZ5_HAS_ASSETS ${TZ5_ASSET_PNGS} ${TZ5_ASSET_FONTS})
+    # JUCE regenerates the data only when its list of files is rewritten, which happens at
+    # configure time: a changed image makes the build configure again.
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${TZ5_ASSET_PNGS} ${TZ5_ASSET_FONTS})
 endif()
 
 # Factory presets: ordinary preset files in assets/presets/<Bank>/<Name>.tz5, compiled in and

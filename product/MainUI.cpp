@@ -1,29 +1,12 @@
 #include "product/MainUI.h"
 
 #include "framework/state/PluginState.h"
+#include "product/CompiledAssets.h"
 #include "product/DryWetLock.h"
-
-#if TZ5_HAS_ASSETS
-    #include "TZ5Assets.h"
-#endif
+#include "product/TZ5LookNFeel.h"
 
 namespace
 {
-/** A compiled-in picture by file name ("knob_main.png"); a null image when it is missing, which
-    draws nothing. Decoded images are shared through JUCE's image cache between editors. */
-juce::Image loadAsset(const char* fileName)
-{
-#if TZ5_HAS_ASSETS
-    int size = 0;
-    const auto resourceName = juce::String(fileName).replaceCharacter('.', '_');
-    if (const char* data = TZ5Assets::getNamedResource(resourceName.toRawUTF8(), size))
-        return juce::ImageCache::getFromMemory(data, size);
-#else
-    juce::ignoreUnused(fileName);
-#endif
-    return {};
-}
-
 void setButtonImages(vantrel::ImageToggleButton& button, const juce::String& stem)
 {
     button.setImages(loadAsset((stem + "_on.png").toRawUTF8()), loadAsset((stem + "_off.png").toRawUTF8()),
@@ -69,6 +52,8 @@ MainUI::MainUI(vantrel::PluginState& s) : state(s)
     setSize(panelWidth, panelHeight);
     showPresetName();
     state.addNameListener(this);
+    showPresetModified();
+    state.presetModifiedBroadcaster.addChangeListener(this);
 
     for (auto* button : { &initButton, &nextButton, &previousButton, &presetNameButton, &saveButton, &mixLockButton })
         button->addListener(this);
@@ -109,7 +94,9 @@ MainUI::MainUI(vantrel::PluginState& s) : state(s)
 
 MainUI::~MainUI()
 {
+    state.presetModifiedBroadcaster.removeChangeListener(this);
     state.removeNameListener(this);
+
     // No parameter may keep a pointer to a control of this panel (host automation refreshes
     // bound controls on the message thread at any time).
     for (auto* parameter : state.parameters)
@@ -133,6 +120,17 @@ void MainUI::presetNameChanged()
     showPresetName();
 }
 
+void MainUI::showPresetModified()
+{
+    presetNameButton.getProperties().set(TZ5LookNFeel::modifiedMarkProperty, state.isPresetModified());
+    presetNameButton.repaint();
+}
+
+void MainUI::changeListenerCallback(juce::ChangeBroadcaster*)
+{
+    showPresetModified();
+}
+
 void MainUI::resetAllParameters()
 {
     // Each value is one edit, so touch and latch automation record it. Locked parameters keep
@@ -141,6 +139,8 @@ void MainUI::resetAllParameters()
         if (! state.lockedParameterIDs.contains(parameter->parameterID))
             parameter->setValueAsUserEdit(parameter->getDefaultValue());
     state.setPresetNames("Init", state.getBankName());
+    // The default sound is a starting point of its own, like a freshly loaded preset.
+    state.setPresetModified(false);
     showPresetName();
 }
 

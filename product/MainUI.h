@@ -9,7 +9,10 @@
     input and output meters, the bypass button and the preset bar on the background picture.
     The editor scales it. Message thread only.
 */
-class MainUI : public juce::Component, private juce::Button::Listener, private vantrel::PluginState::NameListener
+class MainUI : public juce::Component,
+               private juce::Button::Listener,
+               private juce::ChangeListener,
+               private vantrel::PluginState::NameListener
 {
 public:
     static constexpr int panelWidth = 1594;
@@ -35,6 +38,9 @@ private:
     void presetNameChanged() override;
     void resetAllParameters();
     void showPresetName();
+    /** Marks the preset name while the sound differs from the loaded preset. */
+    void showPresetModified();
+    void changeListenerCallback(juce::ChangeBroadcaster*) override;
 
     vantrel::PluginState& state;
     juce::Image background;

@@ -41,19 +41,6 @@ MegaTZ5Reverb::MegaTZ5Reverb()
     setSampleRate(44100.0);
 }
 
-void MegaTZ5Reverb::prepareFilter(LadderFilter& filter, double newSampleRate, LadderFilter::Mode mode, float cutoff,
-                                  float drive)
-{
-    filter.prepare({ (double) (float) newSampleRate, (juce::uint32) maxSliceLength, 2 });
-    filter.reset();
-    filter.setMode(mode);
-    filter.setDrive(drive);
-    filter.setEnabled(true);
-    filter.setCutoffFrequencyHz(cutoff);
-    filter.setResonance(0.0f);
-    filter.reset(); // smoothed cutoff and resonance start at their targets
-}
-
 void MegaTZ5Reverb::setSampleRate(double newSampleRate)
 {
     if (! (newSampleRate > 0.0 && newSampleRate <= highestSampleRate))
@@ -67,9 +54,16 @@ void MegaTZ5Reverb::setSampleRate(double newSampleRate)
     for (auto* plate : { &earlyPlate, &chainedPlate, &longPlate, &mainPlate })
         plate->setSampleRate(newSampleRate);
 
-    prepareFilter(inputHighPass, newSampleRate, LadderFilter::Mode::HPF12, 100.0f, 2.0f);
-    prepareFilter(outputHighPass, newSampleRate, LadderFilter::Mode::HPF12, 300.0f, 3.0f);
-    prepareFilter(inputLowPass, newSampleRate, LadderFilter::Mode::LPF12, 19000.0f, 3.0f);
+    using Mode = vantrel::LadderFilterLanes::Mode;
+    constexpr vantrel::LadderFilterLanes::Settings inputHighPass { Mode::HPF12, 100.0f, 0.0f, 2.0f },
+                                                   inputLowPass { Mode::LPF12, 19000.0f, 0.0f, 3.0f },
+                                                   outputHighPass { Mode::HPF12, 300.0f, 0.0f, 3.0f };
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        inputFilters.setLane(channel, inputHighPass, newSampleRate);
+        inputFilters.setLane(2 + channel, inputLowPass, newSampleRate);
+        outputFilter.setLane(channel, outputHighPass, newSampleRate);
+    }
 
     for (auto* plate : { &earlyPlate, &chainedPlate, &longPlate, &mainPlate })
         plate->reset();
@@ -86,11 +80,7 @@ void MegaTZ5Reverb::processSlice(float* left, float* right, int numSamples)
     takeFiniteInput(left, mixBus[0], numSamples);
     takeFiniteInput(right, mixBus[1], numSamples);
 
-    float* mixChannels[] = { mixBus[0], mixBus[1] };
-    juce::dsp::AudioBlock<float> mixBlock(mixChannels, 2, (size_t) numSamples);
-    juce::dsp::ProcessContextReplacing<float> mixContext(mixBlock);
-    inputHighPass.process(mixContext);
-    inputLowPass.process(mixContext);
+    inputFilters.processPairInSeries(mixBus[0], mixBus[1], numSamples);
 
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < numSamples; ++i)
@@ -100,19 +90,55 @@ void MegaTZ5Reverb::processSlice(float* left, float* right, int numSamples)
             mainBus[ch][i] = mixBus[ch][i];
         }
 
-    earlyPlate.processStereo(earlyBus[0], earlyBus[1], numSamples);
-    chainedPlate.processStereo(earlyBus[0], earlyBus[1], numSamples);
-    longPlate.processStereo(longBus[0], longBus[1], numSamples);
-    mainPlate.processStereo(mainBus[0], mainBus[1], numSamples);
+    processPlates(numSamples);
 
     // A quarter, although three buses are summed.
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < numSamples; ++i)
             mixBus[ch][i] = 0.25f * (earlyBus[ch][i] + longBus[ch][i] + mainBus[ch][i]);
 
-    outputHighPass.process(mixContext);
+    outputFilter.processPair(mixBus[0], mixBus[1], numSamples);
 
     mixOutputBlock(mixBus[0], mixBus[1], left, right, numSamples);
+}
+
+// The early, long and main plates take the slice chunk by chunk side by side; the chained plate,
+// fed by what the early plate gives, follows one chunk behind in the fourth lane.
+void MegaTZ5Reverb::processPlates(int numSamples) noexcept
+{
+    const auto chunk = std::min({ earlyPlate.getChunkLength(), chainedPlate.getChunkLength(),
+                                  longPlate.getChunkLength(), mainPlate.getChunkLength() });
+    int previousStart = 0, previousLength = 0;
+    for (int start = 0;;)
+    {
+        const auto length = std::max(0, std::min(chunk, numSamples - start));
+        VantrelPlateReverb* plates[4];
+        float* left[4];
+        float* right[4];
+        int lengths[4];
+        int count = 0;
+        auto add = [&](VantrelPlateReverb& plate, Bus& bus, int from, int n) {
+            plates[count] = &plate;
+            left[count] = bus[0] + from;
+            right[count] = bus[1] + from;
+            lengths[count++] = n;
+        };
+        if (length > 0)
+        {
+            add(earlyPlate, earlyBus, start, length);
+            add(longPlate, longBus, start, length);
+            add(mainPlate, mainBus, start, length);
+        }
+        if (previousLength > 0)
+            add(chainedPlate, earlyBus, previousStart, previousLength);
+        if (count == 0)
+            return;
+
+        VantrelPlateReverb::processChunks(plates, left, right, lengths, count);
+        previousStart = start;
+        previousLength = length;
+        start += length;
+    }
 }
 
 void MegaTZ5Reverb::setPreDelay(float milliseconds)

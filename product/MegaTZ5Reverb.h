@@ -1,9 +1,8 @@
 #pragma once
 
+#include "framework/dsp/LadderFilterLanes.h"
 #include "framework/dsp/ReverbBase.h"
 #include "product/VantrelPlateReverb.h"
-
-#include <juce_dsp/juce_dsp.h>
 
 /** The reverb the plug-in hears: band-limited input into four plate networks (an early path of
     two plates in series, a main plate and a longer one), their wet sum high-passed and mixed
@@ -58,18 +57,15 @@ public:
     static constexpr int maxSliceLength = 4096;
 
 private:
-    using LadderFilter = juce::dsp::LadderFilter<float>;
     using Bus = float[2][maxSliceLength];
 
     void processSlice(float* left, float* right, int numSamples);
+    void processPlates(int numSamples) noexcept;
     void applyBandwidth();
     void applyDamping();
-    static void prepareFilter(LadderFilter& filter, double newSampleRate, LadderFilter::Mode mode, float cutoff,
-                              float drive);
 
-    LadderFilter inputHighPass;
-    LadderFilter outputHighPass;
-    LadderFilter inputLowPass;
+    vantrel::LadderFilterLanes inputFilters; // high-pass (lanes 0, 1), then low-pass (lanes 2, 3)
+    vantrel::LadderFilterLanes outputFilter; // high-pass on the summed wet signal (lanes 0, 1)
     Bus mixBus {};   // copy of the input, later the summed wet signal
     Bus mainBus {};
     Bus earlyBus {}; // input × earlyLevel through earlyPlate, then chainedPlate

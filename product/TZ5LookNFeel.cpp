@@ -1,9 +1,19 @@
 #include "product/TZ5LookNFeel.h"
 
+namespace
+{
+// The bubble sits on the panel like one of its recesses: the wells' dark floor and an accent rim;
+// its text keeps the framework's white.
+const juce::Colour bubbleFill { 0xf0101416 };
+constexpr float bubbleCorner = 10.0f, bubbleOutline = 2.0f; // panel pixels, like the artwork's lines
+} // namespace
+
 TZ5LookNFeel::TZ5LookNFeel()
 {
-    // Only the accent changes: labels and the rotary fill keep the framework's yellow-based tones.
+    // Labels and the rotary fill keep the framework's yellow-based tones.
     setColour(accentColourId, juce::Colour(productAccent));
+    setColour(juce::BubbleComponent::backgroundColourId, bubbleFill);
+    setColour(juce::BubbleComponent::outlineColourId, juce::Colour(productAccent).withAlpha(0.7f));
 }
 
 void TZ5LookNFeel::drawButtonBackground(juce::Graphics& g, juce::Button& button, const juce::Colour&,
@@ -30,6 +40,29 @@ juce::Font TZ5LookNFeel::getTextButtonFont(juce::TextButton&, int buttonHeight)
 void TZ5LookNFeel::drawToggleButton(juce::Graphics& g, juce::ToggleButton& button, bool, bool)
 {
     g.setColour(getAccent());
-    g.setFont(juce::Font(juce::jmin(30.0f, 0.75f * (float) button.getHeight())));
-    drawCentredButtonText(g, button);
+    g.setFont(typeface.font(juce::jmin(30.0f, 0.75f * (float) button.getHeight())));
+
+    // The mark follows the name, as a title bar marks a document with unsaved changes.
+    auto text = button.getButtonText();
+    if ((bool) button.getProperties()[modifiedMarkProperty])
+        text << " *";
+    g.drawFittedText(text, button.getLocalBounds(), juce::Justification::centred, 2);
+}
+
+juce::Font TZ5LookNFeel::getSliderPopupFont(juce::Slider& slider)
+{
+    const float scale = juce::Component::getApproximateScaleFactorForComponent(&slider);
+    const float smallestReadable = scale > 0.0f ? minimumBubbleTextOnScreen / scale : 0.0f;
+    return typeface.font(juce::jmax(PanelTypeface::captionHeight, smallestReadable));
+}
+
+int TZ5LookNFeel::getSliderPopupPlacement(juce::Slider&)
+{
+    return juce::BubbleComponent::above;
+}
+
+void TZ5LookNFeel::drawBubble(juce::Graphics& g, juce::BubbleComponent& bubble, const juce::Point<float>& tip,
+                              const juce::Rectangle<float>& body)
+{
+    drawBubbleShape(g, bubble, tip, body, bubbleCorner, bubbleOutline);
 }

@@ -44,6 +44,9 @@ void VantrelAlgorithmicReverbAudioProcessor::registerParameters()
     // Host index = creation order; "Damping" comes back from the table already inverted.
     for (auto& parameter : TZ5Parameters::createAll())
         state.registerParameter(parameter.release());
+
+    // Bypass compares the reverb with the dry signal; switching it does not change the preset.
+    state.findParameter(TZ5ParameterIDs::bypass.toString())->editsMarkPresetModified = false;
 }
 
 void VantrelAlgorithmicReverbAudioProcessor::attachParameterCallbacks()

@@ -1,5 +1,7 @@
 #include "product/VantrelPlateReverb.h"
 
+#include "framework/dsp/OnePoleLanes.h"
+
 #include <algorithm>
 
 namespace
@@ -159,10 +161,11 @@ void VantrelPlateReverb::prepareTaps()
 
 void VantrelPlateReverb::processStereo(float* left, float* right, int numSamples)
 {
+    auto* self = this;
     while (numSamples > 0)
     {
         const auto length = std::min(numSamples, chunkLength);
-        processChunk(left, right, length);
+        processChunks(&self, &left, &right, &length, 1);
         left += length;
         right += length;
         numSamples -= length;
@@ -174,22 +177,56 @@ void VantrelPlateReverb::processStereo(float* left, float* right, int numSamples
 //     → modulated AP2 → delay3 → damping2 → AP2 → delay4 → (decay) → u
 // Output: seven taps per side inside the tank.
 // Each stage runs over the whole chunk before the next; the loop closes through delay4, whose
-// outputs for the chunk are read before its inputs are known.
-void VantrelPlateReverb::processChunk(float* left, float* right, int n) noexcept
+// outputs for the chunk are read before its inputs are known. The recursive filters of all the
+// plates given run side by side, one plate per lane.
+void VantrelPlateReverb::processChunks(VantrelPlateReverb* const* plates, float* const* left, float* const* right,
+                                       const int* lengths, int numPlates) noexcept
+{
+    vantrel::OnePole* first[vantrel::OnePoleLanes::maxLanes];
+    vantrel::OnePole* second[vantrel::OnePoleLanes::maxLanes];
+    float* samples[vantrel::OnePoleLanes::maxLanes];
+
+    for (int k = 0; k < numPlates; ++k)
+    {
+        plates[k]->chunkInput(left[k], right[k], lengths[k]);
+        first[k] = &plates[k]->bandwidthFilter;
+        samples[k] = plates[k]->bufferB;
+    }
+    vantrel::OnePoleLanes::process(first, samples, lengths, numPlates);
+
+    for (int k = 0; k < numPlates; ++k)
+    {
+        plates[k]->chunkTankHalf1(lengths[k]);
+        first[k] = &plates[k]->damping1;
+        second[k] = &plates[k]->highPass;
+        samples[k] = plates[k]->bufferA;
+    }
+    vantrel::OnePoleLanes::processThenSubtract(first, second, samples, lengths, numPlates);
+
+    for (int k = 0; k < numPlates; ++k)
+    {
+        plates[k]->chunkTankHalf2(lengths[k]);
+        first[k] = &plates[k]->damping2;
+    }
+    vantrel::OnePoleLanes::process(first, samples, lengths, numPlates);
+
+    for (int k = 0; k < numPlates; ++k)
+        plates[k]->chunkOutput(left[k], right[k], lengths[k]);
+}
+
+// Input up to the bandwidth filter: the mono sum, pre-delayed, in bufferB.
+void VantrelPlateReverb::chunkInput(const float* left, const float* right, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        bufferA[i] = (left[i] + right[i]) * 0.5f;
+    preDelay.processBlock(bufferA, bufferB, n);
+}
+
+// Input diffusion, the tank's input and its first half up to damping1, in bufferA.
+void VantrelPlateReverb::chunkTankHalf1(int n) noexcept
 {
     auto* a = bufferA;
     auto* b = bufferB;
-
-    // Input diffusion.
-    for (int i = 0; i < n; ++i)
-        a[i] = (left[i] + right[i]) * 0.5f;
-    preDelay.processBlock(a, b, n);
-    {
-        auto filter = bandwidthFilter;
-        for (int i = 0; i < n; ++i)
-            b[i] = filter.process(b[i]);
-        bandwidthFilter = filter;
-    }
     inputDiffuser1.processBlock(b, a, n);
     inputDiffuser2.processBlock(a, b, n);
     inputDiffuser3.processBlock(b, a, n);
@@ -209,36 +246,29 @@ void VantrelPlateReverb::processChunk(float* left, float* right, int n) noexcept
     for (int i = 0; i < n; ++i)
         perSample[i] = std::max(0.0f, (float) (depth * (double) perSample[i]));
 
-    // Tank half 1.
     modulatedDiffuser1.processModulatedBlock(a, b, perSample, lengths[modulated1], n);
     tankDelay1.processBlock(b, a, n);
-    {
-        auto damping = damping1;
-        auto lowPart = highPass;
-        for (int i = 0; i < n; ++i)
-        {
-            const auto x = damping.process(a[i]);
-            a[i] = x - lowPart.process(x);
-        }
-        damping1 = damping;
-        highPass = lowPart;
-    }
+}
+
+// From damping1 − high-pass to damping2, in bufferA.
+void VantrelPlateReverb::chunkTankHalf2(int n) noexcept
+{
+    auto* a = bufferA;
+    auto* b = bufferB;
     tankDiffuser1.processBlock(a, b, n);
     tankDelay2.processBlock(b, a, n);
-
-    // Tank half 2.
     modulatedDiffuser2.processModulatedBlock(a, b, perSample, lengths[modulated2], n);
     tankDelay3.processBlock(b, a, n);
-    {
-        auto damping = damping2;
-        for (int i = 0; i < n; ++i)
-            a[i] = damping.process(a[i]);
-        damping2 = damping;
-    }
+}
+
+// The end of the tank, the output taps and the shared output mix.
+void VantrelPlateReverb::chunkOutput(float* left, float* right, int n) noexcept
+{
+    auto* a = bufferA;
+    auto* b = bufferB;
     tankDiffuser2.processBlock(a, b, n);
     tankDelay4.writeBlock(b, n);
 
-    // Output taps, then the shared output mix.
     float* sums[] = { a, b };
     for (size_t side = 0; side < 2; ++side)
         for (const auto& tap : tapReaders[side])

@@ -44,6 +44,15 @@ public:
     /** Scale of every output tap. */
     void setTapGain(float gain) noexcept { tapGain = gain; }
 
+    /** Processes up to four plates over one chunk each, in place: plates[k] takes lengths[k]
+        samples of left[k] and right[k], at most its getChunkLength(). Their recursive filters run
+        side by side in vector lanes; every plate gives exactly what it gives alone. */
+    static void processChunks(VantrelPlateReverb* const* plates, float* const* left, float* const* right,
+                              const int* lengths, int numPlates) noexcept;
+
+    /** Longest chunk processChunks() takes, set by the sample rate. */
+    int getChunkLength() const noexcept { return chunkLength; }
+
     float getBandwidthCoefficient() const noexcept { return bandwidthFilter.coefficient; }
     float getDampingCoefficient() const noexcept { return damping1.coefficient; }
     float getTapGain() const noexcept { return tapGain; }
@@ -66,7 +75,11 @@ private:
 
     vantrel::InterpolatedDelay& line(Line which) noexcept;
     void prepareTaps();
-    void processChunk(float* left, float* right, int numSamples) noexcept;
+    // The network over one chunk, in the parts between its recursive filters (see processChunks()).
+    void chunkInput(const float* left, const float* right, int numSamples) noexcept;
+    void chunkTankHalf1(int numSamples) noexcept;
+    void chunkTankHalf2(int numSamples) noexcept;
+    void chunkOutput(float* left, float* right, int numSamples) noexcept;
 
     float lfoRate = 0.8f;
     double modulationDepth = 0.0;

@@ -1,5 +1,7 @@
 #include "framework/dsp/AllpassFilterDelay.h"
 
+#include "framework/dsp/Float4.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -71,28 +73,88 @@ void AllpassFilterDelay::processModulatedBlock(const float* input, float* output
 
     gain = std::pow(10.0f, gainDb / 20.0f); // what every setDelay() would store
     const auto samplesPerMs = sampleRate / 1000.0;
-    const auto g = coefficient;
-    auto* const data = buffer.data();
+
+    // The modulation only lengthens the delay, so no sample of a run shorter than the base delay
+    // reads a slot the same run writes: each run reads all its delayed values first, then writes.
+    const auto shortest = std::max(1, (int) (samplesPerMs * baseMs));
+    while (numSamples > 0)
+    {
+        const auto length = std::min({ numSamples, shortest, maxRunLength });
+        processModulatedRun(input, output, extraMs, baseMs, samplesPerMs, length);
+        input += length;
+        output += length;
+        extraMs += length;
+        numSamples -= length;
+    }
+}
+
+double AllpassFilterDelay::placeReads(const float* extraMs, double baseMs, double samplesPerMs, int length, int* whole,
+                                      float* fraction) const noexcept
+{
+    int i = 0;
+#if VANTREL_FLOAT4_SSE2
+    // Two samples at a time in double lanes: limitedDelaySamples() as max(·, 0) (a NaN gives 0)
+    // and a select at the buffer's end, then the whole part and the fraction.
+    const auto base = _mm_set1_pd(baseMs), scale = _mm_set1_pd(samplesPerMs), zero = _mm_setzero_pd();
+    const auto size = _mm_set1_pd((double) bufferSize);
+    const auto last = _mm_set1_pd((double) (bufferSize > 0 ? bufferSize - 1 : 0));
+    for (; i + 2 <= length; i += 2)
+    {
+        const auto extra = _mm_cvtps_pd(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(extraMs + i))));
+        auto samples = _mm_max_pd(_mm_mul_pd(scale, _mm_add_pd(base, extra)), zero);
+        const auto beyond = _mm_cmpge_pd(samples, size);
+        samples = _mm_or_pd(_mm_and_pd(beyond, last), _mm_andnot_pd(beyond, samples));
+        const auto wholeParts = _mm_cvttpd_epi32(samples);
+        const auto fractions = _mm_cvtpd_ps(_mm_sub_pd(samples, _mm_cvtepi32_pd(wholeParts)));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(whole + i), wholeParts);
+        _mm_store_sd(reinterpret_cast<double*>(fraction + i), _mm_castps_pd(fractions));
+    }
+#endif
+    for (; i < length; ++i)
+    {
+        const auto samples = limitedDelaySamples(samplesPerMs * (baseMs + extraMs[i]));
+        whole[i] = (int) samples;
+        fraction[i] = (float) (samples - whole[i]);
+    }
+    return limitedDelaySamples(samplesPerMs * (baseMs + extraMs[length - 1]));
+}
+
+void AllpassFilterDelay::processModulatedRun(const float* input, float* output, const float* extraMs, double baseMs,
+                                             double samplesPerMs, int length) noexcept
+{
+    // Where each sample reads: placeRead() for every sample, kept as whole samples and fraction.
+    alignas(16) int whole[maxRunLength];
+    alignas(16) float fraction[maxRunLength];
+    const auto lastDelaySamples = placeReads(extraMs, baseMs, samplesPerMs, length, whole, fraction);
+
+    const auto* const data = buffer.data();
     const auto size = bufferSize;
     auto write = writeIndex;
-
-    for (int i = 0; i < numSamples; ++i)
+    for (int i = 0; i < length; ++i)
     {
-        writeIndex = write;
-        placeRead(baseMs + extraMs[i], samplesPerMs);
-        const auto whole = (int) delaySamples;
-        const auto fraction = (float) (delaySamples - whole);
-        const auto read = readIndex;
+        auto read = write - whole[i];
+        if (read < 0)
+            read += size;
         const auto prev = read == 0 ? size - 1 : read - 1;
-        const auto delayed = fraction * data[prev] + (1.0f - fraction) * data[read];
-        const auto v = input[i] + g * delayed;
-        data[write] = v;
+        output[i] = fraction[i] * data[prev] + (1.0f - fraction[i]) * data[read];
         write = write + 1 >= size ? 0 : write + 1;
-        output[i] = delayed - g * v;
     }
 
-    writeIndex = write;
-    readIndex = readIndex + 1 >= size ? 0 : readIndex + 1;
+    // Then v = x + g·delayed into the line and y = delayed − g·v out, in runs that do not wrap.
+    for (int done = 0; done < length;)
+    {
+        const auto run = std::min(length - done, bufferSize - writeIndex);
+        writeRun(buffer.data() + writeIndex, input + done, output + done, run, coefficient);
+        writeIndex = advance(writeIndex, run, bufferSize);
+        done += run;
+    }
+
+    // The state placeRead() and write() leave after the last sample.
+    delayMs = baseMs + extraMs[length - 1];
+    delaySamples = lastDelaySamples;
+    readIndex = writeIndex - whole[length - 1];
+    if (readIndex < 0)
+        readIndex += bufferSize;
 }
 
 } // namespace vantrel

@@ -28,12 +28,22 @@ public:
     void processBlock(const float* input, float* output, int numSamples) noexcept;
 
     /** Same as numSamples times setDelay(baseMs + extraMs[i]) followed by processSample(input[i]):
-        a delay that moves every sample. */
+        a delay that moves every sample. Every extraMs[i] must be 0 or more. */
     void processModulatedBlock(const float* input, float* output, const float* extraMs, double baseMs,
                                int numSamples) noexcept;
 
     /** All-pass gain g, written by the owner after construction. */
     float coefficient = 0.0f;
+
+private:
+    static constexpr int maxRunLength = 256;
+
+    /** For each sample, the whole part and fraction of the delay placeRead() would set; returns
+        the last sample's delay in samples. */
+    double placeReads(const float* extraMs, double baseMs, double samplesPerMs, int length, int* whole,
+                      float* fraction) const noexcept;
+    void processModulatedRun(const float* input, float* output, const float* extraMs, double baseMs,
+                             double samplesPerMs, int length) noexcept;
 };
 
 } // namespace vantrel

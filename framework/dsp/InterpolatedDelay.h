@@ -77,17 +77,22 @@ public:
     }
 
 protected:
+    /** A delay in samples limited to what the buffer holds: the read position must land inside
+        the buffer after one wrap. */
+    double limitedDelaySamples(double samples) const noexcept
+    {
+        if (! (samples >= 0.0))
+            return 0.0;
+        if (samples >= (double) bufferSize)
+            return (double) (bufferSize > 0 ? bufferSize - 1 : 0);
+        return samples;
+    }
+
     /** The delay part of setDelay(): stores the delay and moves the read position. */
     void placeRead(double milliseconds, double samplesPerMs) noexcept
     {
         delayMs = milliseconds;
-        delaySamples = samplesPerMs * milliseconds;
-
-        // The read position must land inside the buffer after one wrap.
-        if (! (delaySamples >= 0.0))
-            delaySamples = 0.0;
-        else if (delaySamples >= (double) bufferSize)
-            delaySamples = (double) (bufferSize > 0 ? bufferSize - 1 : 0);
+        delaySamples = limitedDelaySamples(samplesPerMs * milliseconds);
 
         readIndex = writeIndex - (int) delaySamples;
         if (readIndex < 0)

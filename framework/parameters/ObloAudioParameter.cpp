@@ -234,20 +234,24 @@ bool ObloAudioParameter::dispatchPendingUpdate()
         return false;
 
     updatingControls.store(true);
+    callListeners([this](Listener& l) { l.parameterChanged(this); });
+    refreshBoundControls();
+    value = (double) getValue();
+    updatingControls.store(false);
+    return true;
+}
 
+template <typename Call>
+void ObloAudioParameter::callListeners(Call&& call)
+{
     // Last to first, re-checking the index so a listener may remove itself in its callback.
     for (int i = listeners.size(); --i >= 0;)
     {
         i = juce::jmin(i, listeners.size() - 1);
         if (i < 0)
             break;
-        listeners.getUnchecked(i)->parameterChanged(this);
+        call(*listeners.getUnchecked(i));
     }
-
-    refreshBoundControls();
-    value = (double) getValue();
-    updatingControls.store(false);
-    return true;
 }
 
 void ObloAudioParameter::refreshBoundControls()
@@ -374,6 +378,7 @@ void ObloAudioParameter::sliderValueChanged(juce::Slider* s)
         sendValueChangedMessageToListeners(x);
         if (popup != nullptr)
             popup->updatePosition(getPopupText());
+        callListeners([this](Listener& l) { l.parameterEditedByUser(this); });
     }
     updatingControls.store(false);
     markRefreshPending();
@@ -410,6 +415,7 @@ void ObloAudioParameter::buttonClicked(juce::Button* b)
         const auto x = range.convertTo0to1(b->getToggleState() ? 1.0f : 0.0f);
         setValue(x);
         sendValueChangedMessageToListeners(x);
+        callListeners([this](Listener& l) { l.parameterEditedByUser(this); });
     }
     updatingControls.store(false);
 }
@@ -420,6 +426,7 @@ void ObloAudioParameter::comboBoxChanged(juce::ComboBox* box)
     {
         const auto id = box->getSelectedId() - (comboIdsFromOne ? 1 : 0);
         setValueAsUserEdit(range.convertTo0to1((float) id));
+        callListeners([this](Listener& l) { l.parameterEditedByUser(this); });
     }
     updatingControls.store(false);
 }
@@ -457,22 +464,13 @@ void ObloAudioParameter::mouseDown(const juce::MouseEvent& event)
 void ObloAudioParameter::showPopupFor(juce::Slider& target)
 {
     popup.reset();
+    auto* owner = PopupDisplayComponent::findOwnerFor(target);
+    if (owner == nullptr)
+        return;
+
     popup = std::make_unique<PopupDisplayComponent>(&target);
-
-    if (juce::PluginHostType::getPluginLoadedAs() == juce::AudioProcessor::wrapperType_Standalone)
-    {
-        popup->addToDesktop(juce::ComponentPeer::windowIsTemporary);
-    }
-    else
-    {
-        // In a plug-in the top-level component is the host's window; its first child is the
-        // editor, where the bubble goes as the topmost child.
-        auto* top = target.getTopLevelComponent();
-        auto* owner = top->getNumChildComponents() > 0 ? top->getChildComponent(0) : top;
-        owner->addChildComponent(*popup);
-        popup->toFront(false);
-    }
-
+    owner->addChildComponent(*popup);
+    popup->toFront(false);
     popup->updatePosition(getPopupText());
     popup->setVisible(true);
 }

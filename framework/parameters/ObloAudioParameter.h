@@ -40,6 +40,9 @@ public:
         /** Message thread; once per dispatched refresh and once when added. */
         virtual void parameterChanged(ObloAudioParameter* parameter) = 0;
         virtual void contextMenuItemChosen(ObloAudioParameter*, int /*itemId*/) {}
+        /** Message thread; the user changed the value through a bound control (a drag, the
+            wheel, a double-click reset, a click). Host automation and loads never call it. */
+        virtual void parameterEditedByUser(ObloAudioParameter*) {}
     };
 
     /** Real-value range (start, end, interval, skew); the default is given in real units. */
@@ -172,6 +175,9 @@ public:
     const juce::String parameterID;
 
     bool showValuePopup = true;
+    /** User edits of this parameter mark the loaded preset as modified (the plugin state's
+        isPresetModified); off for a switch that is no part of a sound, such as bypass. */
+    bool editsMarkPresetModified = true;
     juce::StringArray choices;
     bool isChoice = false;
     bool comboIdsFromOne = false;
@@ -210,6 +216,8 @@ private:
     void showPopupFor(juce::Slider& target);
     void callValueCallbacks();
     void markRefreshPending() noexcept;
+    template <typename Call>
+    void callListeners(Call&& call);
 
     juce::Slider* slider = nullptr;
     juce::Button* button = nullptr;

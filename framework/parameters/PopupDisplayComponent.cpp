@@ -1,5 +1,7 @@
 #include "framework/parameters/PopupDisplayComponent.h"
 
+#include <juce_audio_processors/juce_audio_processors.h>
+
 namespace vantrel
 {
 
@@ -22,6 +24,15 @@ PopupDisplayComponent::PopupDisplayComponent(juce::Component* targetComponent)
     setLookAndFeel(&target->getLookAndFeel());
 }
 
+juce::Component* PopupDisplayComponent::findOwnerFor(juce::Component& target)
+{
+    auto* owner = target.getParentComponent();
+    if (auto* editor = target.findParentComponentOfClass<juce::AudioProcessorEditor>())
+        while (owner != nullptr && owner != editor && owner->getParentComponent() != editor)
+            owner = owner->getParentComponent();
+    return owner;
+}
+
 void PopupDisplayComponent::updatePosition(const juce::String& newText)
 {
     text = newText;
@@ -31,7 +42,8 @@ void PopupDisplayComponent::updatePosition(const juce::String& newText)
 
 void PopupDisplayComponent::getContentSize(int& width, int& height)
 {
-    width = (int) std::ceil(font.getStringWidthFloat(text)) + 12;
+    // Side margins grow with the font, so a large bubble keeps its proportions.
+    width = (int) std::ceil(font.getStringWidthFloat(text) + juce::jmax(12.0f, 0.6f * font.getHeight()));
     height = (int) (font.getHeight() * 1.5f);
 }
 

@@ -8,13 +8,20 @@ namespace vantrel
 /**
     The bubble a parameter shows next to its bound slider while the mouse is over it. Its outline
     and arrow come from the look and feel's drawBubble; font and allowed placements from the
-    target's look and feel. Message thread only.
+    target's look and feel. It is always a child component, never a window of its own: a
+    separate desktop window shows as an opaque rectangle where no compositor runs. Message
+    thread only.
 */
 class PopupDisplayComponent : public juce::BubbleComponent
 {
 public:
     /** target: the control the bubble points at; not owned, must outlive the bubble. */
     explicit PopupDisplayComponent(juce::Component* target);
+
+    /** Where a bubble for `target` goes: inside a plug-in editor, the editor's child that holds
+        the target (its scaled content, so the bubble scales with the editor and may use all of
+        it); elsewhere the target's parent. Null when the target has no parent. */
+    static juce::Component* findOwnerFor(juce::Component& target);
 
     /** Shows newText and places the bubble 10 pixels from the target. */
     void updatePosition(const juce::String& newText);
@@ -23,6 +30,7 @@ public:
     void paintContent(juce::Graphics& g, int width, int height) override;
 
     const juce::String& getText() const noexcept { return text; }
+    const juce::Font& getFont() const noexcept { return font; }
 
 private:
     juce::Component* target;

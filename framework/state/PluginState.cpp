@@ -277,6 +277,7 @@ void PluginState::loadStateXml(const juce::XmlElement* tree, LoadSource source)
 
     presetName = tree->getStringAttribute(presetAttribute);
     bankName = tree->getStringAttribute(bankAttribute);
+    setPresetModified(false);
     failedPresetName.clear();
     loadedPresetVersion = tree->getIntAttribute(versionAttribute, 0);
 
@@ -375,6 +376,19 @@ void PluginState::loadFromBinary(const void* data, int sizeInBytes)
 
     if (auto tree = decodeChunk(data, sizeInBytes))
         loadStateXml(tree.get());
+}
+
+//==============================================================================
+void PluginState::setPresetModified(bool modified)
+{
+    if (presetModified.exchange(modified) != modified)
+        presetMarkNotifier.triggerAsyncUpdate();
+}
+
+void PluginState::parameterEditedByUser(ObloAudioParameter* parameter)
+{
+    if (parameter->editsMarkPresetModified)
+        setPresetModified(true);
 }
 
 //==============================================================================

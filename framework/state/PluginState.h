@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -204,8 +205,24 @@ public:
     ObloAudioProcessor& getProcessor() const noexcept { return processor; }
 
     //==============================================================================
+    /** True from the first user edit of a parameter that marks presets (a knob moved in the
+        editor) until the next preset load, preset save or host restore. Host automation does not
+        set it: automation belongs to the song and plays back every time, so a mark it raised
+        would no longer tell the musician that they changed the preset. Any thread. */
+    bool isPresetModified() const noexcept { return presetModified.load(); }
+
+    /** Sets or clears the mark; a change reaches presetModifiedBroadcaster's listeners on the
+        message thread. Not for the audio thread (it posts a message). */
+    void setPresetModified(bool modified);
+
+    /** Announces changes of isPresetModified, on the message thread. Message thread only. */
+    juce::ChangeBroadcaster presetModifiedBroadcaster;
+
+    //==============================================================================
     void parameterChanged(ObloAudioParameter*) override {}
     void contextMenuItemChosen(ObloAudioParameter*, int) override {}
+    /** Marks the preset as modified when the parameter's editsMarkPresetModified is set. */
+    void parameterEditedByUser(ObloAudioParameter*) override;
 
     //==============================================================================
     BPMAndTimeSignature tempo;
@@ -350,6 +367,15 @@ private:
         PluginState& state;
     };
 
+    /** Carries a change of the preset mark from any thread to presetModifiedBroadcaster. */
+    struct PresetMarkNotifier : public juce::AsyncUpdater
+    {
+        explicit PresetMarkNotifier(PluginState& s) : state(s) {}
+        void handleAsyncUpdate() override { state.presetModifiedBroadcaster.sendSynchronousChangeMessage(); }
+        PluginState& state;
+    };
+
+    /** Carries a change of the preset name from the loading thread to the name listeners. */
     struct NameNotifier : public juce::AsyncUpdater
     {
         explicit NameNotifier(PluginState& s) : state(s) {}
@@ -367,6 +393,9 @@ private:
     juce::File productFolder;
     mutable juce::SpinLock productFolderLock;
     std::unique_ptr<ObloAudioParameter> fallbackParameter;
+    /** Written on the message thread (edits, preset loads and saves) and by host restores. */
+    std::atomic<bool> presetModified { false };
+    PresetMarkNotifier presetMarkNotifier { *this };
     RefreshTimer refreshTimer { *this };
     /** Message thread only. */
     ReverseListenerList<NameListener> nameListeners;

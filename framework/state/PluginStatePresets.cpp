@@ -31,6 +31,7 @@ bool loadBuiltInPreset(PluginState& state, int index)
             state.loadStateXml(tree.get(), PluginState::LoadSource::preset);
 
     state.setPresetNames(preset.name, state.getBankName());
+    state.setPresetModified(false);
     return true;
 }
 
@@ -93,6 +94,7 @@ bool PluginState::savePresetToFile(const juce::File& file)
     currentPresetIndex = findPresetIndex(file);
     currentPresetFile = file;
     setPresetNames(file.getFileNameWithoutExtension(), file.getParentDirectory().getFileName());
+    setPresetModified(false);
     return true;
 }
 

@@ -58,7 +58,17 @@ void Knob::resized()
 void Knob::mouseDown(const juce::MouseEvent& e)
 {
     // The right button is reserved for menus: it never starts a drag.
-    if (! e.mods.isRightButtonDown())
-        juce::Slider::mouseDown(e);
+    if (e.mods.isRightButtonDown())
+        return;
+    dragPointer = lastDragPosition = e.position;
+    juce::Slider::mouseDown(e);
+}
+
+void Knob::mouseDrag(const juce::MouseEvent& e)
+{
+    const auto moved = e.position - lastDragPosition;
+    lastDragPosition = e.position;
+    dragPointer += e.mods.isShiftDown() ? moved * fineDragFactor : moved;
+    juce::Slider::mouseDrag(e.withNewPosition(dragPointer));
 }
 } // namespace vantrel

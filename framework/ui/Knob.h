@@ -8,7 +8,9 @@ namespace vantrel
 
     A knob holds no parameter logic: a parameter binds itself to the knob (PluginState::attachControl)
     and then listens to its drags, mouse and values. Drag, wheel and value handling are
-    juce::Slider's (vertical drag, 250 knob pixels for the whole range). Message thread only.
+    juce::Slider's (vertical drag, 250 knob pixels for the whole range; Ctrl, Alt or Command
+    switch to its velocity-sensitive drag), except that holding Shift while dragging moves the
+    value fineDragFactor times as fast. Message thread only.
 */
 class Knob : public juce::Slider,
              private juce::Timer,
@@ -18,6 +20,11 @@ class Knob : public juce::Slider,
 public:
     /** Frames in every strip this knob is given. */
     static constexpr int framesPerStrip = 128;
+
+    /** With Shift held, a drag moves the value this fraction of the usual amount: 2500 knob
+        pixels for the whole range. Pressing or releasing Shift mid-drag continues from where the
+        value is, without a jump. */
+    static constexpr float fineDragFactor = 0.1f;
 
     Knob();
 
@@ -36,6 +43,8 @@ public:
 
     /** A right-button press is ignored (no drag starts); others go to juce::Slider. */
     void mouseDown(const juce::MouseEvent&) override;
+    /** juce::Slider's drag, with the mouse's movement scaled down while Shift is held. */
+    void mouseDrag(const juce::MouseEvent&) override;
 
 private:
     void timerCallback() override {}
@@ -45,6 +54,9 @@ private:
     int frameCount = framesPerStrip;
     bool verticalStrip = true;
     bool drawWithLookAndFeel = true;
+    /** The pointer juce::Slider is shown during a drag (moved by scaled steps while Shift is
+        held), and the real mouse position it was last moved from. */
+    juce::Point<float> dragPointer, lastDragPosition;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(Knob)
 };

@@ -105,16 +105,23 @@ void PyrelDefaultLookAndFeel::drawToggleButton(juce::Graphics& g, juce::ToggleBu
 void PyrelDefaultLookAndFeel::drawBubble(juce::Graphics& g, juce::BubbleComponent& bubble,
                                          const juce::Point<float>& tip, const juce::Rectangle<float>& body)
 {
+    drawBubbleShape(g, bubble, tip, body, 5.0f, 1.0f);
+}
+
+void PyrelDefaultLookAndFeel::drawBubbleShape(juce::Graphics& g, juce::BubbleComponent& bubble,
+                                              juce::Point<float> tip, juce::Rectangle<float> body,
+                                              float cornerSize, float outlineThickness)
+{
     const float arrowBase = juce::jmin(0.2f * body.getWidth(), 0.2f * body.getHeight(), 20.0f);
 
     juce::Path path;
-    path.addBubble(body.reduced(0.5f), body.getUnion(juce::Rectangle<float>(tip.x, tip.y, 1.0f, 1.0f)), tip,
-                   5.0f, arrowBase);
+    path.addBubble(body.reduced(0.5f * outlineThickness),
+                   body.getUnion(juce::Rectangle<float>(tip.x, tip.y, 1.0f, 1.0f)), tip, cornerSize, arrowBase);
 
     g.setColour(bubble.findColour(juce::BubbleComponent::backgroundColourId));
     g.fillPath(path);
     g.setColour(bubble.findColour(juce::BubbleComponent::outlineColourId));
-    g.strokePath(path, juce::PathStrokeType(1.0f));
+    g.strokePath(path, juce::PathStrokeType(outlineThickness));
 }
 
 //==============================================================================

@@ -76,6 +76,11 @@ protected:
     /** Draws a button's text centred in the whole button, in at most two lines. */
     static void drawCentredButtonText(juce::Graphics&, juce::Button&);
 
+    /** The value bubble: a rounded body with an arrow to the tip, filled and outlined with the
+        bubble's BubbleComponent colours; the outline lies inside the body. */
+    static void drawBubbleShape(juce::Graphics&, juce::BubbleComponent&, juce::Point<float> tip,
+                                juce::Rectangle<float> body, float cornerSize, float outlineThickness);
+
 private:
     PluginState* state = nullptr;
 

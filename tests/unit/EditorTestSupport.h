@@ -98,6 +98,7 @@ public:
         }
         component.setVisible(true);
         pumpMessages();
+        leave(); // wherever an earlier test left the pointer, nothing starts out hovered
     }
 
     ~DesktopMouse()
@@ -107,12 +108,29 @@ public:
             component.removeFromDesktop();
     }
 
+    /** Keyboard modifiers (Shift, Ctrl...) held from now on, in every event until changed. */
+    void holdKeys(juce::ModifierKeys keys) { heldKeys = keys; }
+
     void move(juce::Point<float> p) { send(p, {}); }
     void press(juce::Point<float> p, bool rightButton = false)
     {
         pressedMods = juce::ModifierKeys(rightButton ? juce::ModifierKeys::rightButtonModifier
                                                      : juce::ModifierKeys::leftButtonModifier);
         send(p, pressedMods);
+    }
+
+    /** One notch of the mouse wheel at p (positive: away from the user). */
+    void wheel(juce::Point<float> p, float deltaY)
+    {
+        move(p);
+        juce::MouseWheelDetails details;
+        details.deltaX = 0.0f;
+        details.deltaY = deltaY;
+        details.isReversed = false;
+        details.isSmooth = false;
+        details.isInertial = false;
+        clock += 20;
+        peer().handleMouseWheel(juce::MouseInputSource::InputSourceType::mouse, p, clock, details);
     }
     void drag(juce::Point<float> p) { send(p, pressedMods); }
     void release(juce::Point<float> p) { pressedMods = {}; send(p, {}); }
@@ -174,6 +192,7 @@ private:
         clock += 20;
         lastPosition = p;
         lastMods = mods;
+        mods = mods.withFlags(heldKeys.getRawFlags());
         juce::ModifierKeys::currentModifiers = mods;
         peer().handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, p, mods,
                                 juce::MouseInputSource::defaultPressure,
@@ -193,7 +212,7 @@ private:
 
     juce::Component& component;
     bool ownsDesktopPlace = false;
-    juce::ModifierKeys pressedMods, lastMods;
+    juce::ModifierKeys pressedMods, lastMods, heldKeys;
     juce::Point<float> lastPosition;
     juce::int64 clock = juce::Time::currentTimeMillis();
 };

@@ -108,33 +108,74 @@ TEST(Knob, WithoutAStripTheLookAndFeelDrawsAndANullStripDrawsNothing)
     knob.setLookAndFeel(nullptr);
 }
 
-TEST(Knob, DragOf250KnobPixelsSweepsTheRangeAndTheRightButtonNeverDrags)
+/** A knob of the panel's size (range 0 to 1, continuous) in a window on the screen, and a mouse. */
+struct KnobOnDesktop : ::testing::Test
 {
+    KnobOnDesktop()
+    {
+        window.setSize(300, 600);
+        window.addAndMakeVisible(knob);
+        knob.setBounds(100, 300, 142, 133);
+        knob.setRange(0.0, 1.0, 0.0);
+        mouse = std::make_unique<tz5test::DesktopMouse>(window);
+    }
+
     juce::Component window;
-    window.setSize(300, 600);
     Knob knob;
-    window.addAndMakeVisible(knob);
-    knob.setBounds(100, 300, 142, 133);
-    knob.setRange(0.0, 1.0, 0.0);
+    std::unique_ptr<tz5test::DesktopMouse> mouse;
+    const juce::Point<float> centre { 171.0f, 366.0f };
+};
+
+TEST_F(KnobOnDesktop, DragOf250KnobPixelsSweepsTheRangeAndTheRightButtonNeverDrags)
+{
     knob.setValue(0.0);
 
-    tz5test::DesktopMouse mouse(window);
-    const juce::Point<float> centre(171.0f, 366.0f);
-
-    mouse.dragFromTo(centre, centre.translated(0.0f, -125.0f));
+    mouse->dragFromTo(centre, centre.translated(0.0f, -125.0f));
     EXPECT_NEAR(knob.getValue(), 0.5, 0.01) << "up raises; 250 pixels for the whole range";
-    mouse.dragFromTo(centre, centre.translated(0.0f, -200.0f));
+    mouse->dragFromTo(centre, centre.translated(0.0f, -200.0f));
     EXPECT_NEAR(knob.getValue(), 1.0, 1e-9);
 
     // A right drag after a left one.
-    mouse.move(centre);
-    mouse.press(centre, true);
-    mouse.drag(centre.translated(0.0f, 200.0f));
-    mouse.release(centre.translated(0.0f, 200.0f));
+    mouse->move(centre);
+    mouse->press(centre, true);
+    mouse->drag(centre.translated(0.0f, 200.0f));
+    mouse->release(centre.translated(0.0f, 200.0f));
     EXPECT_NEAR(knob.getValue(), 1.0, 1e-9) << "right button must not drag";
 
-    mouse.dragFromTo(centre, centre.translated(0.0f, 50.0f));
+    mouse->dragFromTo(centre, centre.translated(0.0f, 50.0f));
     EXPECT_NEAR(knob.getValue(), 0.8, 0.01) << "left drags still work after a right click";
+}
+
+TEST_F(KnobOnDesktop, ShiftDragIsTenTimesFinerWithoutJumpsAndTheWheelStillSteps)
+{
+    knob.setValue(0.5);
+
+    mouse->holdKeys(juce::ModifierKeys::shiftModifier);
+    mouse->dragFromTo(centre, centre.translated(0.0f, -125.0f));
+    EXPECT_NEAR(knob.getValue(), 0.55, 0.002) << "a tenth of the usual half range";
+
+    // Shift pressed and let go during one drag: each part moves at its own rate, from where the
+    // value is.
+    knob.setValue(0.5);
+    mouse->holdKeys({});
+    mouse->move(centre);
+    mouse->press(centre);
+    mouse->drag(centre.translated(0.0f, -25.0f)); // +0.1
+    mouse->holdKeys(juce::ModifierKeys::shiftModifier);
+    mouse->drag(centre.translated(0.0f, -25.0f));
+    EXPECT_NEAR(knob.getValue(), 0.6, 0.002) << "pressing Shift alone moves nothing";
+    mouse->drag(centre.translated(0.0f, -75.0f)); // +0.02
+    mouse->holdKeys({});
+    mouse->drag(centre.translated(0.0f, -100.0f)); // +0.1
+    mouse->release(centre.translated(0.0f, -100.0f));
+    EXPECT_NEAR(knob.getValue(), 0.72, 0.003);
+
+    // The wheel steps the value up and down as juce::Slider does.
+    const double before = knob.getValue();
+    mouse->wheel(centre, 0.25f);
+    EXPECT_GT(knob.getValue(), before + 0.01);
+    mouse->wheel(centre, -0.25f);
+    EXPECT_NEAR(knob.getValue(), before, 1e-6);
 }
 
 TEST(Knob, ConstructorSettings)

@@ -214,10 +214,14 @@ TEST_F(PanelOnScreen, BubbleShowsTheValueWhileHoveringAndFollowsDrags)
     ASSERT_NE(popup, nullptr);
     EXPECT_TRUE(popup->isVisible());
     EXPECT_EQ(popup->getText(), "Size: 55.6%");
-    EXPECT_EQ(popup->getParentComponent(), &editor()) << "in a plug-in the bubble is a child of the editor";
+    EXPECT_EQ(popup->getParentComponent(), &panel()) << "the bubble lives in the editor's scaled panel";
+    EXPECT_FALSE(popup->isOnDesktop()) << "no window of its own";
+    const auto shown = editor().getLocalArea(popup, popup->getLocalBounds());
+    EXPECT_NEAR(shown.getHeight(), popup->getHeight() * 0.5, 1.0) << "scaled with the editor";
+    EXPECT_TRUE(editor().getLocalBounds().contains(shown)) << "inside the editor";
     const auto knobArea = editor().getLocalArea(&knob, knob.getLocalBounds());
-    const auto gap = juce::jmax(knobArea.getY() - popup->getBottom(), popup->getX() - knobArea.getRight(),
-                                knobArea.getX() - popup->getRight(), popup->getY() - knobArea.getBottom());
+    const auto gap = juce::jmax(knobArea.getY() - shown.getBottom(), shown.getX() - knobArea.getRight(),
+                                knobArea.getX() - shown.getRight(), shown.getY() - knobArea.getBottom());
     // The bubble's component reaches to the knob; JUCE draws its body 10 pixels inside it, with
     // the arrow across that gap.
     EXPECT_NEAR(gap, 0, 1) << "placed next to the knob";
@@ -231,9 +235,16 @@ TEST_F(PanelOnScreen, BubbleShowsTheValueWhileHoveringAndFollowsDrags)
     EXPECT_EQ(popup->getText(), "Size: 65.6%");
     mouse->release(on(knob).translated(0.0f, -12.5f));
 
+    // The same in a stand-alone program, where a window of its own once showed as a black box.
+    const auto wrapper = juce::PluginHostType::jucePlugInClientCurrentWrapperType;
+    juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Standalone;
     mouse->move(on(panel().mixKnob));
+    juce::PluginHostType::jucePlugInClientCurrentWrapperType = wrapper;
     ASSERT_NE(bubble(), nullptr);
     EXPECT_EQ(bubble()->getText(), "Dry/Wet: 70/30");
+    EXPECT_EQ(bubble()->getParentComponent(), &panel());
+    EXPECT_GE(bubble()->getFont().getHeight() * 0.5f, TZ5LookNFeel::minimumBubbleTextOnScreen)
+        << "at least as large on screen as the printed captions";
     mouse->leave();
     EXPECT_EQ(bubble(), nullptr) << "the bubble goes with the mouse";
 }
@@ -309,49 +320,6 @@ TEST_F(PanelOnScreen, InitReturnsAllTenParametersToTheirDefaultsAndTellsTheHost)
     EXPECT_EQ(processor.state.getPresetName(), "Init");
 }
 
-// Whoever loads a state (a host restore on its own thread, a DAW's preset browser, the panel's
-// own preset bar), the panel ends up showing that state's preset name; a file that cannot be
-// loaded says so until the next load.
-TEST_F(PanelOnScreen, PresetNameFollowsEveryLoadAndShowsAFailedOne)
-{
-    auto& nameButton = panel().presetNameButton;
-    auto shows = [&](const juce::String& text) { return pumpUntil([&] { return nameButton.getButtonText() == text; }); };
-
-    juce::MemoryBlock chunk;
-    {
-        VantrelAlgorithmicReverbAudioProcessor source;
-        source.state.setPresetNames("Cathedral", "Halls");
-        source.getStateInformation(chunk);
-    }
-    std::thread host([&] { processor.setStateInformation(chunk.getData(), (int) chunk.getSize()); });
-    host.join();
-    EXPECT_TRUE(shows("Cathedral"));
-
-    // Two neighbours in the library (the factory presets sit in their banks around them).
-    auto& state = processor.state;
-    const auto good = state.presetFolder.getChildFile("A Good One.tz5");
-    const auto broken = state.presetFolder.getChildFile("B Broken.tz5");
-    ASSERT_TRUE(state.savePresetToFile(good));
-    broken.replaceWithText("<PluginState size=\"0.2\"><SeqPreset>");
-    state.rescanPresets();
-    state.currentPresetIndex = state.findPresetIndex(state.currentPresetFile);
-    ASSERT_EQ(state.currentPresetFile, good);
-    const int brokenIndex = state.findPresetIndex(broken);
-    ASSERT_EQ(std::abs(brokenIndex - state.currentPresetIndex), 1);
-    const bool brokenIsSecond = brokenIndex > state.currentPresetIndex;
-    const auto sizeBefore = parameter("size").getValue();
-
-    mouse->click(on(brokenIsSecond ? panel().nextButton : panel().previousButton));
-    EXPECT_TRUE(shows("B Broken (cannot load)"));
-    EXPECT_EQ(parameter("size").getValue(), sizeBefore) << "nothing was loaded";
-    EXPECT_EQ(state.getPresetName(), "A Good One") << "the state keeps the name of what it holds";
-
-    processor.setStateInformation(chunk.getData(), (int) chunk.getSize());
-    EXPECT_TRUE(shows("Cathedral")) << "the next load clears the mark";
-    good.deleteFile();
-    broken.deleteFile();
-}
-
 // The lock beside Dry/Wet: a toggle that shows its state, is remembered in the settings file,
 // and keeps Dry/Wet through Init while the rest returns to its defaults.
 TEST_F(PanelOnScreen, DryWetLockTogglesAndInitKeepsTheLockedMix)
@@ -383,6 +351,44 @@ TEST_F(PanelOnScreen, DryWetLockTogglesAndInitKeepsTheLockedMix)
     EXPECT_EQ(parameter("mix").getValue(), parameter("mix").getDefaultValue());
 }
 
+// Whoever loads a state (a host restore on its own thread, a DAW's preset browser, the panel's
+// own preset bar), the panel ends up showing that state's preset name; a file that cannot be
+// loaded says so until the next load.
+TEST_F(PanelOnScreen, PresetNameFollowsEveryLoadAndShowsAFailedOne)
+{
+    auto& nameButton = panel().presetNameButton;
+    auto shows = [&](const juce::String& text) { return pumpUntil([&] { return nameButton.getButtonText() == text; }); };
+
+    juce::MemoryBlock chunk;
+    {
+        VantrelAlgorithmicReverbAudioProcessor source;
+        source.state.setPresetNames("Cathedral", "Halls");
+        source.getStateInformation(chunk);
+    }
+    std::thread host([&] { processor.setStateInformation(chunk.getData(), (int) chunk.getSize()); });
+    host.join();
+    EXPECT_TRUE(shows("Cathedral"));
+
+    emptyLibrary();
+    auto& state = processor.state;
+    ASSERT_TRUE(state.savePresetToFile(state.presetFolder.getChildFile("A Good One.tz5")));
+    state.presetFolder.getChildFile("B Broken.tz5").replaceWithText("<PluginState size=\"0.2\"><SeqPreset>");
+    state.rescanPresets();
+    ASSERT_EQ(state.presetFiles.size(), 2);
+    state.currentPresetIndex = state.findPresetIndex(state.currentPresetFile);
+    const bool brokenIsSecond = state.presetFiles[1].getFileName() == "B Broken.tz5";
+    const auto sizeBefore = parameter("size").getValue();
+
+    mouse->click(on(brokenIsSecond ? panel().nextButton : panel().previousButton));
+    EXPECT_TRUE(shows("B Broken (cannot load)"));
+    EXPECT_EQ(parameter("size").getValue(), sizeBefore) << "nothing was loaded";
+    EXPECT_EQ(state.getPresetName(), "A Good One") << "the state keeps the name of what it holds";
+
+    processor.setStateInformation(chunk.getData(), (int) chunk.getSize());
+    EXPECT_TRUE(shows("Cathedral")) << "the next load clears the mark";
+    for (const auto& file : state.presetFiles)
+        file.deleteFile();
+}
 TEST_F(PanelOnScreen, PresetBarButtonsAreMomentaryAndBypassToggles)
 {
     auto& p = panel();

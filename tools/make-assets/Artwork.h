@@ -47,14 +47,16 @@ namespace palette
     inline const juce::Colour panelTop { 0xff2b3438 };
     inline const juce::Colour panelBottom { 0xff1c2326 };
     inline const juce::Colour well { 0xff101416 };       // floor of every recess; button faces sit on it
-    inline const juce::Colour caption { 0xffc9d2d6 };
-    inline const juce::Colour captionDim { 0xff8a979d };
+    // Printed text, bright enough to read on the dark panel at the opening (half) size: about
+    // 8 : 1 and 6 : 1 contrast against the panel.
+    inline const juce::Colour caption { 0xffd8e0e3 };
+    inline const juce::Colour captionDim { 0xffb4c0c5 };
     inline const juce::Colour green { 0xff8ef08e };      // the look and feel's accent is 0xff90ee90
     inline const juce::Colour cyan { 0xff5fe3f0 };
     inline const juce::Colour amber { 0xffffb347 };
 } // namespace palette
 
-/** A clean sans at `height` pixels: Nimbus Sans where installed, else JUCE's default sans. */
+/** The panel's typeface (product/PanelTypeface.h, compiled in) at `height` pixels. */
 juce::Font sans(float height, bool bold = false);
 
 /** A geometric sans for the logo: URW Gothic where installed, else the sans above. */

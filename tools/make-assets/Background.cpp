@@ -1,6 +1,8 @@
 #include "tools/make-assets/Artwork.h"
 #include "tools/make-assets/Raster.h"
 
+#include "product/PanelTypeface.h"
+
 #include <cmath>
 #include <vector>
 
@@ -16,6 +18,9 @@ constexpr float headerHeight = 66.0f;
 constexpr float bottomBarTop = 568.0f;
 constexpr float earlyReflectionsLeft = 77.0f; // the frame's left edge; the logo lines up with it
 const float panelW = (float) layout::panelWidth, panelH = (float) layout::panelHeight;
+// Captions, the frame title and the meter scale share the value bubble's text size: legible at
+// the opening (half) size.
+constexpr float captionHeight = PanelTypeface::captionHeight;
 
 // Horizontal streaks: white noise smeared along x, plus a slow drift from row to row.
 std::vector<float> brushedTexture()
@@ -137,8 +142,8 @@ void drawLogo(juce::Image& surface)
         g.setColour(juce::Colours::white.withAlpha(0.15f));
         g.fillRect(subtitleLeft - 13.0f, baseline - 26.0f, 1.5f, 28.0f);
         drawPrintedText(g, "Algorithmic Plate Reverb",
-                        { subtitleLeft, baseline - 19.0f, 400.0f, 22.0f },
-                        sans(18.0f).withExtraKerningFactor(0.08f), palette::captionDim,
+                        { subtitleLeft, baseline - 21.0f, 420.0f, 26.0f },
+                        sans(22.0f).withExtraKerningFactor(0.06f), palette::captionDim,
                         juce::Justification::centredLeft);
     });
 }
@@ -169,15 +174,16 @@ void drawStampedModel(juce::Image& surface)
     });
 }
 
+// Just under the knob's ring, which ends about 13 pixels above the bottom of its frame.
 juce::Rectangle<float> captionArea(juce::Rectangle<int> knob)
 {
-    return knob.toFloat().withY((float) knob.getBottom() - 13.0f).withHeight(26.0f).expanded(30.0f, 0.0f);
+    return knob.toFloat().withY((float) knob.getBottom() - 13.0f).withHeight(captionHeight + 4.0f).expanded(40.0f, 0.0f);
 }
 
 void drawKnobCaptions(juce::Image& surface)
 {
     drawOn(surface, supersampling, [](juce::Graphics& g) {
-        const auto font = sans(21.0f);
+        const auto font = sans(captionHeight);
         const std::pair<juce::Rectangle<int>, const char*> captions[] = {
             { layout::earlySize, "Size" },       { layout::earlyLevel, "Level" },
             { layout::size, "Size" },            { layout::width, "Width" },
@@ -196,10 +202,10 @@ void drawEarlyReflectionsFrame(juce::Image& surface)
     const juce::Rectangle<float> frame(earlyReflectionsLeft, left.getY() - 20.0f,
                                        right.getRight() + 22.0f - earlyReflectionsLeft, 0.0f);
     const auto box = frame.withBottom(captionArea(layout::earlySize).getBottom() + 14.0f);
-    const auto titleFont = sans(18.0f, true).withExtraKerningFactor(0.06f);
+    const auto titleFont = sans(captionHeight).withExtraKerningFactor(0.02f);
     const juce::String title = "Early Reflections";
     const float titleWidth = titleFont.getStringWidthFloat(title) + 28.0f;
-    const auto titleArea = juce::Rectangle<float>(titleWidth, 24.0f).withCentre({ box.getCentreX(), box.getY() });
+    const auto titleArea = juce::Rectangle<float>(titleWidth, captionHeight).withCentre({ box.getCentreX(), box.getY() });
 
     drawOn(surface, supersampling, [&](juce::Graphics& g) {
         juce::Path outline;
@@ -215,7 +221,7 @@ void drawEarlyReflectionsFrame(juce::Image& surface)
         g.strokePath(outline, juce::PathStrokeType(1.5f));
         g.restoreState();
 
-        drawPrintedText(g, title, titleArea, titleFont, palette::cyan.interpolatedWith(palette::caption, 0.35f));
+        drawPrintedText(g, title, titleArea, titleFont, palette::cyan.interpolatedWith(palette::caption, 0.5f));
     });
 }
 
@@ -228,21 +234,29 @@ void drawMeterSection(juce::Image& surface)
         const auto in = layout::inputMeter.toFloat(), out = layout::outputMeter.toFloat();
         const float top = in.getY() + 2.0f, span = 340.0f; // the strip's lit bar: 340 pixels ending 3 above the bottom
         const float scaleCentre = (in.getRight() + out.getX()) * 0.5f;
-        const auto font = sans(14.0f);
+        // The numbers fill the gap between the wells, slightly condensed, at the captions'
+        // height; short ticks on both wells mark each step. Below 0 dB they go without the minus
+        // sign, as on studio meters: there is no room for it at this size, and "+6" shows where
+        // the signs change.
+        const auto font = sans(captionHeight).withHorizontalScale(0.85f);
+        const float gapLeft = in.getRight() + 3.0f, gapRight = out.getX() - 3.0f;
+        const float labelWidth = gapRight - gapLeft - 2.0f * 6.0f;
         for (const float db : { 6.0f, 0.0f, -6.0f, -12.0f, -20.0f, -30.0f, -40.0f, -50.0f, -60.0f })
         {
             const float y = top + span * (layout::meterMaxDb - db) / (layout::meterMaxDb - layout::meterMinDb);
-            g.setColour(palette::captionDim.withAlpha(0.7f));
-            g.fillRect(juce::Rectangle<float>(in.getRight() + 6.0f, y - 0.75f, 5.0f, 1.5f));
-            g.fillRect(juce::Rectangle<float>(out.getX() - 11.0f, y - 0.75f, 5.0f, 1.5f));
-            const auto label = db > 0.0f ? "+" + juce::String((int) db) : juce::String((int) db);
-            drawPrintedText(g, label, juce::Rectangle<float>(40.0f, 16.0f).withCentre({ scaleCentre, y }), font,
-                            db > 0.0f ? juce::Colour(0xffe08a7a) : palette::captionDim);
+            g.setColour(palette::captionDim.withAlpha(0.8f));
+            g.fillRect(juce::Rectangle<float>(gapLeft + 1.0f, y - 0.75f, 4.0f, 1.5f));
+            g.fillRect(juce::Rectangle<float>(gapRight - 5.0f, y - 0.75f, 4.0f, 1.5f));
+            if (db == -6.0f)
+                continue; // between 0 and 12 there is no room for another number of this size
+            const auto label = db > 0.0f ? "+" + juce::String((int) db) : juce::String(std::abs((int) db));
+            drawPrintedText(g, label, juce::Rectangle<float>(labelWidth, captionHeight).withCentre({ scaleCentre, y }),
+                            font, db > 0.0f ? juce::Colour(0xffff9f8c) : palette::captionDim);
         }
-        const auto labelFont = sans(20.0f, true);
-        drawPrintedText(g, "I", juce::Rectangle<float>(40.0f, 24.0f).withCentre({ in.getCentreX(), in.getBottom() + 24.0f }),
+        const auto labelFont = sans(captionHeight, true);
+        drawPrintedText(g, "I", juce::Rectangle<float>(40.0f, captionHeight).withCentre({ in.getCentreX(), in.getBottom() + 27.0f }),
                         labelFont, palette::caption);
-        drawPrintedText(g, "O", juce::Rectangle<float>(40.0f, 24.0f).withCentre({ out.getCentreX(), out.getBottom() + 24.0f }),
+        drawPrintedText(g, "O", juce::Rectangle<float>(40.0f, captionHeight).withCentre({ out.getCentreX(), out.getBottom() + 27.0f }),
                         labelFont, palette::caption);
     });
 }
@@ -262,7 +276,8 @@ void drawBottomBar(juce::Image& surface)
         g.fillRoundedRectangle(display.reduced(2.0f), 6.0f);
 
         const float barCentre = (float) layout::previousButton.getCentreY();
-        drawPrintedText(g, "Preset", { 10.0f, barCentre - 13.0f, 78.0f, 26.0f }, sans(20.0f), palette::captionDim,
+        // As large as the room left of the previous button allows.
+        drawPrintedText(g, "Preset", { 6.0f, barCentre - 16.0f, 84.0f, 32.0f }, sans(28.0f), palette::captionDim,
                         juce::Justification::centredRight);
 
         // Maker's logo: a small mark and the name, centred in the space right of the bypass well.

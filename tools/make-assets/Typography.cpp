@@ -1,5 +1,7 @@
 #include "tools/make-assets/Artwork.h"
 
+#include "product/PanelTypeface.h"
+
 namespace art
 {
 namespace
@@ -13,9 +15,9 @@ bool isInstalled(const juce::String& family)
 
 juce::Font sans(float height, bool bold)
 {
-    if (isInstalled("Nimbus Sans"))
-        return juce::Font("Nimbus Sans", bold ? "Bold" : "Regular", height);
-    return juce::Font(height, bold ? juce::Font::bold : juce::Font::plain);
+    // The editor's own typeface, compiled in: what it draws at run time matches the captions.
+    static const PanelTypeface typeface;
+    return typeface.font(height, bold);
 }
 
 juce::Font logoFont(float height, bool bold)

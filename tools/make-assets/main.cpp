@@ -77,9 +77,10 @@ juce::Image composePreview(Images& images)
     g.drawImageAt(images["bypass_on"], layout::bypassButton.getX(), layout::bypassButton.getY());
     g.drawImageAt(images["lock_on"], layout::mixLock.getX(), layout::mixLock.getY());
 
-    // The preset name as the look and feel draws it: accent text, 30 pixels high, centred.
+    // The preset name as the look and feel draws it: accent text in the panel's typeface, 30
+    // pixels high, centred.
     g.setColour(juce::Colour(0xff90ee90));
-    g.setFont(juce::Font(30.0f));
+    g.setFont(art::sans(30.0f));
     g.drawText("Large Hall", layout::presetName, juce::Justification::centred, false);
     return preview;
 }

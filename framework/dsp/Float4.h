@@ -1,0 +1,120 @@
+#pragma once
+
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+    #include <emmintrin.h>
+    #define VANTREL_FLOAT4_SSE2 1
+#else
+    #define VANTREL_FLOAT4_SSE2 0
+#endif
+
+namespace vantrel
+{
+
+/** Four independent floats, one per lane, each lane doing exactly the single-precision operation
+    scalar code would do (no fused multiply-add, no reordering): four copies of a filter run side
+    by side give the samples each would give alone. SSE2 registers on x86-64 (its baseline),
+    a plain array elsewhere.
+*/
+struct Float4
+{
+#if VANTREL_FLOAT4_SSE2
+    __m128 v;
+
+    static Float4 load(const float* p) noexcept { return { _mm_loadu_ps(p) }; }
+    static Float4 fill(float x) noexcept { return { _mm_set1_ps(x) }; }
+    static Float4 of(float a, float b, float c, float d) noexcept { return { _mm_setr_ps(a, b, c, d) }; }
+    void store(float* p) const noexcept { _mm_storeu_ps(p, v); }
+
+    friend Float4 operator+(Float4 a, Float4 b) noexcept { return { _mm_add_ps(a.v, b.v) }; }
+    friend Float4 operator-(Float4 a, Float4 b) noexcept { return { _mm_sub_ps(a.v, b.v) }; }
+    friend Float4 operator*(Float4 a, Float4 b) noexcept { return { _mm_mul_ps(a.v, b.v) }; }
+
+    /** x < low ? low : (high < x ? high : x), lane by lane (for numbers; a NaN lane gives low). */
+    friend Float4 clamp(Float4 x, Float4 low, Float4 high) noexcept
+    {
+        return { _mm_min_ps(_mm_max_ps(x.v, low.v), high.v) };
+    }
+
+    /** Each lane minus its truncation towards zero: (x − (float) (int) x). */
+    Float4 fractionalPart() const noexcept { return { _mm_sub_ps(v, _mm_cvtepi32_ps(_mm_cvttps_epi32(v))) }; }
+
+    /** Lanes 0, 1 from a, lanes 2, 3 from b. */
+    static Float4 lowFromHighFrom(Float4 a, Float4 b) noexcept { return { _mm_shuffle_ps(a.v, b.v, _MM_SHUFFLE(3, 2, 1, 0)) }; }
+
+    /** For lane i, with k = index[i] truncated towards zero: first = pairs[2k], second = pairs[2k + 1]. */
+    static void gatherPairs(const float* pairs, Float4 index, Float4& first, Float4& second) noexcept
+    {
+        const auto i = _mm_cvttps_epi32(index.v);
+        auto pair = [pairs](int k) { return _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(pairs + 2 * k))); };
+        const auto p0 = pair(_mm_cvtsi128_si32(i));
+        const auto p1 = pair(_mm_cvtsi128_si32(_mm_shuffle_epi32(i, 1)));
+        const auto p2 = pair(_mm_cvtsi128_si32(_mm_shuffle_epi32(i, 2)));
+        const auto p3 = pair(_mm_cvtsi128_si32(_mm_shuffle_epi32(i, 3)));
+        const auto low = _mm_unpacklo_ps(p0, p1);  // first0 first1 second0 second1
+        const auto high = _mm_unpacklo_ps(p2, p3); // first2 first3 second2 second3
+        first.v = _mm_movelh_ps(low, high);
+        second.v = _mm_movehl_ps(high, low);
+    }
+#else
+    float v[4];
+
+    static Float4 load(const float* p) noexcept { return { { p[0], p[1], p[2], p[3] } }; }
+    static Float4 fill(float x) noexcept { return { { x, x, x, x } }; }
+    static Float4 of(float a, float b, float c, float d) noexcept { return { { a, b, c, d } }; }
+    void store(float* p) const noexcept
+    {
+        for (int i = 0; i < 4; ++i)
+            p[i] = v[i];
+    }
+
+    template <typename Op>
+    static Float4 each(Float4 a, Float4 b, Op op) noexcept
+    {
+        return { { op(a.v[0], b.v[0]), op(a.v[1], b.v[1]), op(a.v[2], b.v[2]), op(a.v[3], b.v[3]) } };
+    }
+    friend Float4 operator+(Float4 a, Float4 b) noexcept { return each(a, b, [](float x, float y) { return x + y; }); }
+    friend Float4 operator-(Float4 a, Float4 b) noexcept { return each(a, b, [](float x, float y) { return x - y; }); }
+    friend Float4 operator*(Float4 a, Float4 b) noexcept { return each(a, b, [](float x, float y) { return x * y; }); }
+
+    friend Float4 clamp(Float4 x, Float4 low, Float4 high) noexcept
+    {
+        Float4 r;
+        for (int i = 0; i < 4; ++i)
+            r.v[i] = x.v[i] < low.v[i] ? low.v[i] : (high.v[i] < x.v[i] ? high.v[i] : x.v[i]);
+        return r;
+    }
+
+    Float4 fractionalPart() const noexcept
+    {
+        Float4 r;
+        for (int i = 0; i < 4; ++i)
+            r.v[i] = v[i] - (float) (int) v[i];
+        return r;
+    }
+
+    static Float4 lowFromHighFrom(Float4 a, Float4 b) noexcept { return { { a.v[0], a.v[1], b.v[2], b.v[3] } }; }
+
+    static void gatherPairs(const float* pairs, Float4 index, Float4& first, Float4& second) noexcept
+    {
+        for (int k = 0; k < 4; ++k)
+        {
+            const auto i = (int) index.v[k];
+            first.v[k] = pairs[2 * i];
+            second.v[k] = pairs[2 * i + 1];
+        }
+    }
+#endif
+
+    /** Lane i of the result is lane i of `ifSet` where mask[i], else of `otherwise`. */
+    static Float4 select(const bool (&mask)[4], Float4 ifSet, Float4 otherwise) noexcept
+    {
+        alignas(16) float a[4], b[4];
+        ifSet.store(a);
+        otherwise.store(b);
+        for (int i = 0; i < 4; ++i)
+            a[i] = mask[i] ? a[i] : b[i];
+        return load(a);
+    }
+};
+
+} // namespace vantrel

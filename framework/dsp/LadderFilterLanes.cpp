@@ -1,0 +1,198 @@
+#include "framework/dsp/LadderFilterLanes.h"
+
+#include <array>
+#include <cmath>
+
+namespace vantrel
+{
+
+namespace
+{
+// JUCE's saturation: tanh tabulated at 128 points over [-5, 5], read with linear interpolation
+// (x0 + f × (x1 − x0)) after limiting the input to the range.
+constexpr int tablePoints = 128;
+constexpr float tableLow = -5.0f, tableHigh = 5.0f;
+const float tableScaler = float(tablePoints - 1) / (tableHigh - tableLow);
+const float tableOffset = -tableLow * tableScaler;
+
+/** Pairs of the table value and the step to the next one (x0, x1 − x0). */
+std::array<float, 2 * tablePoints> makeSaturationTable()
+{
+    std::array<float, tablePoints + 1> values {};
+    for (int i = 0; i < tablePoints; ++i)
+    {
+        const auto x = tableLow + ((tableHigh - tableLow) * ((float) i - 0.0f)) / (float(tablePoints - 1) - 0.0f);
+        values[(size_t) i] = std::tanh(juce::jlimit(tableLow, tableHigh, x));
+    }
+    values[tablePoints] = values[tablePoints - 1]; // guard point
+    std::array<float, 2 * tablePoints> pairs {};
+    for (size_t i = 0; i < tablePoints; ++i)
+    {
+        pairs[2 * i] = values[i];
+        pairs[2 * i + 1] = values[i + 1] - values[i];
+    }
+    return pairs;
+}
+
+const std::array<float, 2 * tablePoints> saturationTable = makeSaturationTable();
+
+void setLaneOf(Float4& vector, int lane, float value) noexcept
+{
+    alignas(16) float lanes[4];
+    vector.store(lanes);
+    lanes[lane] = value;
+    vector = Float4::load(lanes);
+}
+} // namespace
+
+LadderFilterLanes::LadderFilterLanes()
+{
+    for (int lane = 0; lane < 4; ++lane)
+        setLane(lane, { Mode::LPF12, 200.0f, 0.0f, 1.2f }, 1000.0);
+}
+
+void LadderFilterLanes::setLane(int lane, const Settings& settings, double sampleRate) noexcept
+{
+    // The figures and their float arithmetic as JUCE's LadderFilter computes them.
+    const auto rate = (float) sampleRate;
+    const auto cutoffScaler = float(-2.0 * juce::MathConstants<double>::pi) / rate;
+    const auto a1 = std::exp(settings.cutoffHz * cutoffScaler);
+    const auto g = a1 * -1.0f + 1.0f;
+    const auto scaledResonance = juce::jmap(settings.resonance, 0.1f, 1.0f);
+    const auto drive = settings.drive;
+    const auto drive2 = drive * 0.04f + 0.96f;
+
+    std::array<float, 5> out {};
+    float comp = 0.0f;
+    switch (settings.mode)
+    {
+        case Mode::LPF12: out = { 0.0f, 0.0f, 1.0f, 0.0f, 0.0f }; comp = 0.5f; break;
+        case Mode::HPF12: out = { 1.0f, -2.0f, 1.0f, 0.0f, 0.0f }; comp = 0.0f; break;
+        case Mode::BPF12: out = { 0.0f, 0.0f, -1.0f, 1.0f, 0.0f }; comp = 0.5f; break;
+        case Mode::LPF24: out = { 0.0f, 0.0f, 0.0f, 0.0f, 1.0f }; comp = 0.5f; break;
+        case Mode::HPF24: out = { 1.0f, -4.0f, 6.0f, -4.0f, 1.0f }; comp = 0.0f; break;
+        case Mode::BPF24: out = { 0.0f, 0.0f, 1.0f, -2.0f, 1.0f }; comp = 0.5f; break;
+    }
+
+    auto& c = coefficients;
+    setLaneOf(c.a1, lane, a1);
+    setLaneOf(c.b0, lane, g * 0.76923076923f);
+    setLaneOf(c.b1, lane, g * 0.23076923076f);
+    setLaneOf(c.drive, lane, drive);
+    setLaneOf(c.drive2, lane, drive2);
+    setLaneOf(c.gain, lane, std::pow(drive, -2.642f) * 0.6103f + 0.3903f);
+    setLaneOf(c.gain2, lane, std::pow(drive2, -2.642f) * 0.6103f + 0.3903f);
+    setLaneOf(c.comp, lane, comp);
+    setLaneOf(c.feedback, lane, scaledResonance * -4.0f);
+    for (size_t k = 0; k < 5; ++k)
+        setLaneOf(c.out[k], lane, out[k] * 1.2f);
+
+    for (auto& s : state)
+        s[lane] = 0.0f;
+}
+
+void LadderFilterLanes::reset() noexcept
+{
+    for (auto& s : state)
+        for (auto& lane : s)
+            lane = 0.0f;
+}
+
+forcedinline Float4 LadderFilterLanes::saturate(Float4 x) noexcept
+{
+    const auto index = Float4::fill(tableScaler) * clamp(x, Float4::fill(tableLow), Float4::fill(tableHigh))
+                     + Float4::fill(tableOffset);
+    Float4 x0, step;
+    Float4::gatherPairs(saturationTable.data(), index, x0, step);
+    return x0 + index.fractionalPart() * step;
+}
+
+// One sample of juce::dsp::LadderFilter::processSample in every lane.
+forcedinline Float4 LadderFilterLanes::step(Float4 input, const Coefficients& c, State& state) noexcept
+{
+    auto& s = state.s;
+    const auto dx = c.gain * saturate(c.drive * input);
+    const auto a = dx + c.feedback * (c.gain2 * saturate(c.drive2 * s[4]) - dx * c.comp);
+    const auto b = c.b1 * s[0] + c.a1 * s[1] + c.b0 * a;
+    const auto cc = c.b1 * s[1] + c.a1 * s[2] + c.b0 * b;
+    const auto d = c.b1 * s[2] + c.a1 * s[3] + c.b0 * cc;
+    const auto e = c.b1 * s[3] + c.a1 * s[4] + c.b0 * d;
+    s[0] = a;
+    s[1] = b;
+    s[2] = cc;
+    s[3] = d;
+    s[4] = e;
+    return a * c.out[0] + b * c.out[1] + cc * c.out[2] + d * c.out[3] + e * c.out[4];
+}
+
+LadderFilterLanes::State LadderFilterLanes::loadState() const noexcept
+{
+    State s;
+    for (size_t k = 0; k < 5; ++k)
+        s.s[k] = Float4::load(state[k]);
+    return s;
+}
+
+void LadderFilterLanes::storeState(const State& s) noexcept
+{
+    for (size_t k = 0; k < 5; ++k)
+        s.s[k].store(state[k]);
+}
+
+void LadderFilterLanes::processPair(float* left, float* right, int numSamples) noexcept
+{
+    const auto c = coefficients;
+    auto s = loadState();
+    const auto kept = s;
+    alignas(16) float y[4];
+    for (int i = 0; i < numSamples; ++i)
+    {
+        step(Float4::of(left[i], right[i], 0.0f, 0.0f), c, s).store(y);
+        left[i] = y[0];
+        right[i] = y[1];
+    }
+    constexpr bool pair[4] = { true, true, false, false };
+    for (size_t k = 0; k < 5; ++k)
+        s.s[k] = Float4::select(pair, s.s[k], kept.s[k]);
+    storeState(s);
+}
+
+void LadderFilterLanes::processPairInSeries(float* left, float* right, int numSamples) noexcept
+{
+    if (numSamples <= 0)
+        return;
+
+    const auto c = coefficients;
+    auto s = loadState();
+    alignas(16) float y[4];
+
+    // The first sample through lanes 0 and 1 only.
+    {
+        const auto kept = s;
+        step(Float4::of(left[0], right[0], 0.0f, 0.0f), c, s).store(y);
+        constexpr bool first[4] = { true, true, false, false };
+        for (size_t k = 0; k < 5; ++k)
+            s.s[k] = Float4::select(first, s.s[k], kept.s[k]);
+    }
+    // Then sample i through lanes 0 and 1 beside sample i − 1 through lanes 2 and 3.
+    for (int i = 1; i < numSamples; ++i)
+    {
+        step(Float4::lowFromHighFrom(Float4::of(left[i], right[i], 0.0f, 0.0f),
+                                     Float4::of(0.0f, 0.0f, y[0], y[1])), c, s).store(y);
+        left[i - 1] = y[2];
+        right[i - 1] = y[3];
+    }
+    // The last sample through lanes 2 and 3 only.
+    {
+        const auto kept = s;
+        step(Float4::of(0.0f, 0.0f, y[0], y[1]), c, s).store(y);
+        constexpr bool last[4] = { false, false, true, true };
+        for (size_t k = 0; k < 5; ++k)
+            s.s[k] = Float4::select(last, s.s[k], kept.s[k]);
+        left[numSamples - 1] = y[2];
+        right[numSamples - 1] = y[3];
+    }
+    storeState(s);
+}
+
+} // namespace vantrel

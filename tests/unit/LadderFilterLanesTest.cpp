@@ -1,0 +1,131 @@
+// The engine's own ladder filters stand in for juce::dsp::LadderFilter<float>: every lane must
+// give exactly JUCE's samples, whatever the mode, cutoff, drive, rate, block size or reset.
+
+#include "framework/dsp/LadderFilterLanes.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace
+{
+using Mode = vantrel::LadderFilterLanes::Mode;
+using Settings = vantrel::LadderFilterLanes::Settings;
+
+/** A JUCE filter on two channels set up as the engine once set up its own. */
+struct JuceLadder
+{
+    JuceLadder(const Settings& s, double rate)
+    {
+        filter.prepare({ (double) (float) rate, 4096, 2 });
+        filter.reset();
+        filter.setMode(s.mode);
+        filter.setDrive(s.drive);
+        filter.setEnabled(true);
+        filter.setCutoffFrequencyHz(s.cutoffHz);
+        filter.setResonance(s.resonance);
+        filter.reset();
+    }
+
+    void process(float* left, float* right, int numSamples)
+    {
+        float* channels[] = { left, right };
+        juce::dsp::AudioBlock<float> block(channels, 2, (size_t) numSamples);
+        filter.process(juce::dsp::ProcessContextReplacing<float>(block));
+    }
+
+    juce::dsp::LadderFilter<float> filter;
+};
+
+/** Noise loud enough to reach both ends of the saturation table, with a few silent stretches. */
+std::vector<float> noise(int numSamples, int seed, float level)
+{
+    std::vector<float> x((size_t) numSamples);
+    juce::Random random(seed);
+    for (size_t i = 0; i < x.size(); ++i)
+        x[i] = (i / 1000) % 5 == 3 ? 0.0f : level * (2.0f * random.nextFloat() - 1.0f);
+    return x;
+}
+
+void expectSame(const std::vector<float>& actual, const std::vector<float>& expected, const char* what)
+{
+    for (size_t i = 0; i < actual.size(); ++i)
+        ASSERT_TRUE(actual[i] == expected[i]) << what << " sample " << i << ": " << actual[i] << " vs " << expected[i];
+}
+
+const Settings settingsTable[] = {
+    { Mode::HPF12, 100.0f, 0.0f, 2.0f },   { Mode::LPF12, 19000.0f, 0.0f, 3.0f }, { Mode::HPF12, 300.0f, 0.0f, 3.0f },
+    { Mode::BPF12, 2000.0f, 0.5f, 1.0f },  { Mode::LPF24, 700.0f, 0.9f, 7.5f },   { Mode::HPF24, 5000.0f, 0.3f, 1.2f },
+    { Mode::BPF24, 12000.0f, 1.0f, 4.0f }, { Mode::LPF12, 40.0f, 0.2f, 10.0f },
+};
+const double rates[] = { 8000.0, 44100.0, 48000.0, 96000.0, 192000.0 };
+const std::vector<int> blockPattern { 1, 64, 333, 4096, 7 };
+} // namespace
+
+TEST(LadderFilterLanes, PairEqualsJuceSampleForSample)
+{
+    for (double rate : rates)
+        for (const auto& s : settingsTable)
+        {
+            SCOPED_TRACE(testing::Message() << rate << " Hz, mode " << (int) s.mode << ", cutoff " << s.cutoffHz
+                                            << ", drive " << s.drive);
+            JuceLadder juce(s, rate);
+            vantrel::LadderFilterLanes lanes;
+            lanes.setLane(0, s, rate);
+            lanes.setLane(1, s, rate);
+
+            auto left = noise(12000, 1, 2.0f), right = noise(12000, 2, 0.3f);
+            auto expectedLeft = left, expectedRight = right;
+            for (int start = 0, b = 0; start < (int) left.size(); ++b)
+            {
+                if (b == 9) // a reset in the middle of the stream
+                {
+                    juce.filter.reset();
+                    lanes.reset();
+                }
+                const auto n = std::min(blockPattern[(size_t) b % blockPattern.size()], (int) left.size() - start);
+                juce.process(expectedLeft.data() + start, expectedRight.data() + start, n);
+                lanes.processPair(left.data() + start, right.data() + start, n);
+                start += n;
+            }
+            expectSame(left, expectedLeft, "left");
+            expectSame(right, expectedRight, "right");
+        }
+}
+
+TEST(LadderFilterLanes, SeriesPairEqualsTwoJuceFiltersOneAfterTheOther)
+{
+    for (double rate : rates)
+        for (size_t first = 0; first < std::size(settingsTable); first += 3)
+            for (size_t second = 1; second < std::size(settingsTable); second += 3)
+            {
+                const auto& a = settingsTable[first];
+                const auto& b = settingsTable[second];
+                SCOPED_TRACE(testing::Message() << rate << " Hz, filters " << first << " then " << second);
+                JuceLadder juceFirst(a, rate), juceSecond(b, rate);
+                vantrel::LadderFilterLanes lanes;
+                lanes.setLane(0, a, rate);
+                lanes.setLane(1, a, rate);
+                lanes.setLane(2, b, rate);
+                lanes.setLane(3, b, rate);
+
+                auto left = noise(9000, 3, 1.0f), right = noise(9000, 4, 4.0f);
+                auto expectedLeft = left, expectedRight = right;
+                for (int start = 0, k = 0; start < (int) left.size(); ++k)
+                {
+                    if (k == 6)
+                    {
+                        juceFirst.filter.reset();
+                        juceSecond.filter.reset();
+                        lanes.reset();
+                    }
+                    const auto n = std::min(blockPattern[(size_t) k % blockPattern.size()], (int) left.size() - start);
+                    juceFirst.process(expectedLeft.data() + start, expectedRight.data() + start, n);
+                    juceSecond.process(expectedLeft.data() + start, expectedRight.data() + start, n);
+                    lanes.processPairInSeries(left.data() + start, right.data() + start, n);
+                    start += n;
+                }
+                expectSame(left, expectedLeft, "left");
+                expectSame(right, expectedRight, "right");
+            }
+}

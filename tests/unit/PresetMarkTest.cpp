@@ -1,0 +1,148 @@
+// The mark on the preset name: it tells the musician that the sound is no longer the preset they
+// loaded or saved, so they know to save it. Only their own edits in the editor set it.
+
+#include "product/MainUI.h"
+#include "product/TZ5LookNFeel.h"
+#include "product/VantrelAlgorithmicReverbAudioProcessor.h"
+#include "product/VantrelAlgorithmicReverbAudioProcessorEditor.h"
+#include "tests/unit/EditorTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace
+{
+class PresetMark : public ::testing::Test
+{
+protected:
+    PresetMark()
+    {
+        vantrel::ObloAudioProcessorEditor::getSizeFile(processor.state).deleteFile();
+        openEditor();
+    }
+
+    ~PresetMark() override
+    {
+        mouse.reset();
+        window.reset();
+        vantrel::ObloAudioProcessorEditor::getSizeFile(processor.state).deleteFile();
+    }
+
+    void openEditor()
+    {
+        mouse.reset();
+        window.reset(); // the processor has one editor at a time
+        window = std::make_unique<tz5test::HostWindow>(processor);
+        mouse = std::make_unique<tz5test::DesktopMouse>(*window);
+    }
+
+    MainUI& panel() { return dynamic_cast<VantrelAlgorithmicReverbAudioProcessorEditor&>(*window->editor).getPanel(); }
+
+    /** What the preset-name display shows once pending messages have run. */
+    bool shownAsModified()
+    {
+        processor.state.dispatchPendingUpdates();
+        tz5test::pumpMessages();
+        return (bool) panel().presetNameButton.getProperties()[TZ5LookNFeel::modifiedMarkProperty];
+    }
+
+    juce::Point<float> centreOf(juce::Component& control)
+    {
+        return window->getLocalPoint(&control, control.getLocalBounds().getCentre().toFloat());
+    }
+
+    void turn(juce::Component& knob) { mouse->dragFromTo(centreOf(knob), centreOf(knob).translated(0.0f, -20.0f)); }
+
+    VantrelAlgorithmicReverbAudioProcessor processor;
+    std::unique_ptr<tz5test::HostWindow> window;
+    std::unique_ptr<tz5test::DesktopMouse> mouse;
+};
+} // namespace
+
+TEST_F(PresetMark, SetByTheUsersEditsOnlyAndKeptWhileTheEditorIsClosed)
+{
+    auto& state = processor.state;
+    EXPECT_FALSE(shownAsModified());
+
+    // Automation from the host's thread and the bypass switch leave the preset as it was.
+    std::thread automation([this] { processor.state.findParameter("size")->setValue(0.9f); });
+    automation.join();
+    EXPECT_FALSE(shownAsModified()) << "automation";
+    mouse->click(centreOf(panel().bypassButton));
+    EXPECT_EQ(state.findParameter("bypass")->getValue(), 1.0f);
+    EXPECT_FALSE(shownAsModified()) << "bypass";
+
+    turn(panel().mixKnob);
+    EXPECT_TRUE(state.isPresetModified());
+    EXPECT_TRUE(shownAsModified()) << "a knob moved";
+    EXPECT_EQ(panel().presetNameButton.getButtonText(), state.presetName) << "the name itself stays clean";
+
+    openEditor();
+    EXPECT_TRUE(shownAsModified()) << "a new editor shows the state's mark";
+
+    // The wheel and a double-click reset are edits too.
+    for (auto edit : { 0, 1 })
+    {
+        state.setPresetModified(false);
+        EXPECT_FALSE(shownAsModified());
+        auto& knob = panel().sizeKnob;
+        if (edit == 0)
+            mouse->wheel(centreOf(knob), 0.25f);
+        else
+            mouse->doubleClick(centreOf(knob));
+        EXPECT_TRUE(shownAsModified()) << (edit == 0 ? "wheel" : "double-click");
+    }
+}
+
+TEST_F(PresetMark, ClearedByASaveALoadAHostRestoreAndInit)
+{
+    auto& state = processor.state;
+    const auto file = state.presetFolder.getChildFile("Marked.tz5");
+
+    struct Step
+    {
+        const char* what;
+        std::function<void()> clear;
+    };
+    juce::MemoryBlock chunk;
+    processor.getStateInformation(chunk);
+    const Step steps[] = {
+        { "save", [&] { ASSERT_TRUE(state.savePresetToFile(file)); } },
+        { "load", [&] { ASSERT_TRUE(state.loadPresetFile(file)); } },
+        { "host restore", [&] { processor.setStateInformation(chunk.getData(), (int) chunk.getSize()); } },
+        { "Init", [&] { mouse->click(centreOf(panel().initButton)); } },
+    };
+    for (const auto& step : steps)
+    {
+        turn(panel().earlyLevelKnob);
+        ASSERT_TRUE(shownAsModified()) << step.what;
+        step.clear();
+        EXPECT_FALSE(shownAsModified()) << step.what;
+    }
+    file.deleteFile();
+}
+
+TEST_F(PresetMark, DrawnAfterTheNameInTheAccentColour)
+{
+    auto& name = panel().presetNameButton;
+    auto accentColumns = [&name]
+    {
+        const auto image = tz5test::paintToImage(name, juce::Colours::black);
+        int left = image.getWidth(), right = -1;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (image.getPixelAt(x, y).getGreen() > 128)
+                {
+                    left = juce::jmin(left, x);
+                    right = juce::jmax(right, x);
+                }
+        return juce::Range<int>(left, right + 1);
+    };
+    const auto clean = accentColumns();
+    processor.state.setPresetModified(true);
+    ASSERT_TRUE(shownAsModified());
+    const auto marked = accentColumns();
+    EXPECT_GT(marked.getEnd(), clean.getEnd() + 5) << "a mark follows the name";
+    EXPECT_GT(marked.getLength(), clean.getLength());
+}
