@@ -173,7 +173,7 @@ TEST_F(SnapshotCommand, EachControlShowsItsOwnPicture)
     }
 }
 
-TEST_F(SnapshotCommand, RefusesBadArgumentsWithoutWritingAnything)
+TEST_F(SnapshotCommand, RefusesBadArgumentsAndFilesWithoutWritingAnything)
 {
     ASSERT_TRUE(folder.getFile().createDirectory());
     const juce::StringArray cases[] = {
@@ -183,8 +183,8 @@ TEST_F(SnapshotCommand, RefusesBadArgumentsWithoutWritingAnything)
         { "--snapshot", "x.png", "--scale", "half" },
         { "--snapshot", "x.png", "--set", "loudness=3" },
         { "--snapshot", "x.png", "--set", "mix" },
-        { "--snapshot", "x.png", "--preset", "missing.tz5" },
         { "--snapshot", "x.png", "--block", "64" },
+        { "--snapshot", "--help" },
     };
     for (const auto& arguments : cases)
     {
@@ -192,6 +192,18 @@ TEST_F(SnapshotCommand, RefusesBadArgumentsWithoutWritingAnything)
         EXPECT_FALSE(err.str().empty());
         EXPECT_FALSE(folder.getFile().getChildFile("x.png").exists()) << arguments.joinIntoString(" ");
     }
+    EXPECT_FALSE(folder.getFile().getChildFile("--help").exists());
+
+    // Files that cannot be read or written are file problems.
+    ASSERT_TRUE(folder.getFile().getChildFile("taken.png").createDirectory());
+    for (const juce::StringArray arguments : { juce::StringArray { "--snapshot", "x.png", "--preset", "missing.tz5" },
+                                               juce::StringArray { "--snapshot", "taken.png" } })
+    {
+        EXPECT_EQ(run(arguments), 1) << arguments.joinIntoString(" ");
+        EXPECT_FALSE(err.str().empty());
+        EXPECT_FALSE(folder.getFile().getChildFile("x.png").exists()) << arguments.joinIntoString(" ");
+    }
+    EXPECT_TRUE(folder.getFile().getChildFile("taken.png").isDirectory());
     EXPECT_TRUE(isSnapshotRequest({ "--scale", "1", "--snapshot", "x.png" }));
     EXPECT_FALSE(isSnapshotRequest({ "in.wav", "-o", "out.wav" }));
 }

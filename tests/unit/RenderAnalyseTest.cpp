@@ -130,7 +130,7 @@ TEST_F(RenderAnalyse, ListsTheLibraryAsTheMenuDoesAndFindsPresetsByName)
     ASSERT_EQ(run("-o b.wav --tail 0 --preset \"" + preset.name.toLowerCase() + "\""), 0) << err.str();
     EXPECT_EQ(mixText(), fromLibrary);
 
-    EXPECT_EQ(run("-o c.wav --preset \"No Such Sound\""), 2);
+    EXPECT_EQ(run("-o c.wav --preset \"No Such Sound\""), 1) << "a preset that cannot be found is a file problem";
     EXPECT_TRUE(juce::String(err.str()).contains("--list-presets")) << err.str();
 }
 

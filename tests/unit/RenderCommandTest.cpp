@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <sstream>
 #include <vector>
 
@@ -114,8 +116,9 @@ TEST_F(RenderCommand, NeverOverwritesItsInput)
 
     // The same file under another name, and through a link.
     ASSERT_TRUE(input.createSymbolicLink(folder.getChildFile("link.wav"), true));
+    ASSERT_TRUE(input.createSymbolicLink(folder.getChildFile("link.png"), true));
     for (const auto* commandLine : { "keep.wav -o ./keep.wav", "keep.wav -o link.wav", "link.wav -o keep.wav",
-                                     "keep.wav -o out.wav --plot keep.wav" })
+                                     "keep.wav -o out.wav --plot link.png" })
     {
         EXPECT_EQ(run(commandLine), 2) << commandLine;
         EXPECT_TRUE(errorText().contains("overwrite")) << commandLine << ": " << errorText();
@@ -123,18 +126,27 @@ TEST_F(RenderCommand, NeverOverwritesItsInput)
     }
 }
 
-TEST_F(RenderCommand, ProblemsGiveOneLineAndANonZeroExit)
+TEST_F(RenderCommand, ProblemsGiveOneLineAndExit1ForFilesAnd2ForArguments)
 {
     folder.getChildFile("noise.wav").replaceWithText("this is no audio");
     writeInput("six.wav", 6, 100, 44100.0);
+    folder.getChildFile("renders").createDirectory();
+    folder.getChildFile("renders.png").createDirectory();
     struct Case { const char* commandLine; int exitCode; const char* message; };
     const Case cases[] = {
         { "missing.wav -o out.wav", 1, "cannot read" },
         { "noise.wav -o out.wav", 1, "cannot read" },
         { "six.wav -o out.wav", 1, "mono or stereo" },
+        { "-o out.wav --preset missing.tz5", 1, "--preset" },
+        { "-o out.wav --preset noise.wav", 1, "not a preset file" },
+        { "-o renders", 1, "it is a folder" },
+        { "-o out.wav --plot renders.png", 1, "it is a folder" },
+        { "-o noise.wav/out.wav", 1, "is not a folder" },
+        { "-o out.wav --plot noise.wav/new/out.png", 1, "is not a folder" },
+        { "-o /proc/tz5-render-test.wav", 1, "is not writable" },
         { "-o out.wav --set nosuch=0.5", 2, "unknown parameter" },
         { "-o out.wav --block many", 2, "--block" },
-        { "-o out.wav --preset missing.tz5", 2, "--preset" },
+        { "-o out.wav -o other.wav", 2, "only one output file" },
         { "-o out.wav --set size=150%", 2, "--set size=150%" },
     };
     for (const auto& c : cases)
@@ -144,8 +156,70 @@ TEST_F(RenderCommand, ProblemsGiveOneLineAndANonZeroExit)
         EXPECT_TRUE(text.startsWith("tz5-render: ")) << c.commandLine << ": " << text;
         EXPECT_TRUE(text.contains(c.message)) << c.commandLine << ": " << text;
         EXPECT_EQ(text.indexOfChar('\n'), text.length() - 1) << "exactly one line: " << text;
+        EXPECT_EQ(out.str(), "") << c.commandLine << ": refused before rendering";
         EXPECT_FALSE(folder.getChildFile("out.wav").exists()) << c.commandLine;
     }
+    EXPECT_TRUE(folder.getChildFile("renders").isDirectory());
+    EXPECT_EQ(folder.getChildFile("noise.wav").loadFileAsString(), "this is no audio");
+}
+
+TEST_F(RenderCommand, AWavCutShortRendersWhatItHoldsAndWarnsOnOneLine)
+{
+    // A render stopped half way, and a recorder's header that never got its final size.
+    struct Case { const char* name; int bytesCut; juce::uint32 promisedBytes; int framesHeld; };
+    const Case cases[] = {
+        { "cut.wav", 2401 * 8 - 3, 0, 2399 },        // half a frame at the end
+        { "open-ended.wav", 0, 0xffffffffu, 4800 },
+    };
+    for (const auto& c : cases)
+    {
+        const auto file = writeInput(c.name, 2, 4800, 48000.0);
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE(file.loadFileAsData(bytes));
+        const auto* begin = static_cast<const char*>(bytes.getData());
+        const auto dataTag = std::search(begin, begin + bytes.getSize(), "data", "data" + 4) - begin;
+        ASSERT_LT(dataTag, 200);
+        if (c.promisedBytes != 0) // the size field follows the tag, little-endian
+        {
+            const auto size = juce::ByteOrder::swapIfBigEndian(c.promisedBytes);
+            std::memcpy(static_cast<char*>(bytes.getData()) + dataTag + 4, &size, sizeof(size));
+        }
+        bytes.setSize(bytes.getSize() - (size_t) c.bytesCut);
+        ASSERT_TRUE(file.replaceWithData(bytes.getData(), bytes.getSize()));
+
+        ASSERT_EQ(run(juce::String(c.name) + " -o out.wav --tail 0"), 0) << errorText();
+        EXPECT_EQ(read("out.wav").samples.getNumSamples(), c.framesHeld) << c.name;
+        const auto text = errorText();
+        EXPECT_TRUE(text.startsWith("tz5-render: warning: ")) << text;
+        EXPECT_TRUE(text.contains("holds " + juce::String(c.framesHeld))) << text;
+        EXPECT_EQ(text.indexOfChar('\n'), text.length() - 1) << "exactly one line: " << text;
+    }
+}
+
+TEST_F(RenderCommand, NonFiniteInputSamplesAreCountedAndRenderedAsSilence)
+{
+    juce::AudioBuffer<float> audio(2, 4800);
+    audio.clear();
+    audio.setSample(0, 10, 0.5f);
+    audio.setSample(0, 100, std::numeric_limits<float>::quiet_NaN());
+    audio.setSample(1, 200, std::numeric_limits<float>::infinity());
+    audio.setSample(1, 300, -std::numeric_limits<float>::infinity());
+    juce::String error;
+    ASSERT_TRUE(writeFloatWav(folder.getChildFile("bad.wav"), audio, 48000.0, error)) << error;
+
+    ASSERT_EQ(run("bad.wav -o out.wav --tail 0.5"), 0) << errorText();
+    const auto text = errorText();
+    EXPECT_TRUE(text.startsWith("tz5-render: warning: 3 input samples are not finite")) << text;
+    EXPECT_EQ(text.indexOfChar('\n'), text.length() - 1) << "exactly one line: " << text;
+    const auto output = read("out.wav").samples;
+    float peak = 0.0f;
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < output.getNumSamples(); ++i)
+        {
+            ASSERT_TRUE(std::isfinite(output.getSample(ch, i))) << ch << " " << i;
+            peak = std::max(peak, std::abs(output.getSample(ch, i)));
+        }
+    EXPECT_GT(peak, 0.0f) << "the click is still heard";
 }
 
 namespace

@@ -1,4 +1,5 @@
 #include "tools/render/RenderOptions.h"
+#include "tools/render/Snapshot.h"
 
 #include <gtest/gtest.h>
 
@@ -41,6 +42,7 @@ TEST(RenderOptions, DefaultsAreTheDemoBlocksOf512AndAnAutomaticTail)
     EXPECT_FALSE(parsed.options.tailSeconds.has_value());
     EXPECT_EQ(parse("-o x.wav").options.blockSize, 512);
     EXPECT_DOUBLE_EQ(*parse("-o x.wav --tail 0").options.tailSeconds, 0.0);
+    EXPECT_EQ(parse("-o x.wav --plot LOUD.PNG").error, "");
 }
 
 TEST(RenderOptions, HelpNeedsNoOutput)
@@ -51,12 +53,49 @@ TEST(RenderOptions, HelpNeedsNoOutput)
     EXPECT_TRUE(renderUsage().contains("--set ID=VALUE"));
 }
 
+TEST(RenderOptions, HelpListsEveryOptionWithItsTextInOneColumn)
+{
+    juce::StringArray listed;
+    for (const auto& usage : { renderUsage(), snapshotUsage() })
+    {
+        int column = -1;
+        bool inOptions = false;
+        for (const auto& line : juce::StringArray::fromLines(usage))
+        {
+            if (line.startsWith("  -"))
+            {
+                inOptions = true;
+                const auto flags = line.substring(2).upToFirstOccurrenceOf("  ", false, false);
+                listed.addTokens(flags.removeCharacters(","), " ", "");
+                const int start = line.indexOfAnyOf("abcdefghijklmnopqrstuvwxyz(0", 2 + flags.length());
+                if (column < 0)
+                    column = start;
+                EXPECT_EQ(start, column) << "not aligned: " << line;
+            }
+            else if (inOptions && line.isNotEmpty())
+            {
+                EXPECT_EQ(line.length() - line.trimStart().length(), column) << "not aligned: " << line;
+            }
+            else
+            {
+                inOptions = false;
+            }
+        }
+        EXPECT_GT(column, 0);
+    }
+    for (const auto* option : { "-o", "--output", "--set", "--preset", "--automate", "--block", "--tail", "--plot",
+                                "--analyse", "--rate", "--list-presets", "--snapshot", "--scale", "-h", "--help" })
+        EXPECT_TRUE(listed.contains(option)) << option << " is missing in:\n" << renderUsage();
+}
+
 TEST(RenderOptions, RefusesBadArgumentsWithOneLine)
 {
     const char* cases[][2] = {
         { "in.wav", "no output file" },
         { "-o", "-o needs a value" },
         { "-o x.wav --block", "--block needs a value" },
+        { "-o --plot x.png", "-o needs a value" },
+        { "-o x.wav --preset --help", "--preset needs a value" },
         { "-o x.wav --frobnicate", "unknown option '--frobnicate'" },
         { "-o x.wav --block 0", "--block needs a whole number" },
         { "-o x.wav --block 12.5", "--block needs a whole number" },
@@ -70,8 +109,14 @@ TEST(RenderOptions, RefusesBadArgumentsWithOneLine)
         { "-o x.wav --set size=", "--set needs ID=VALUE" },
         { "a.wav b.wav -o x.wav", "only one input file" },
         { "x.wav -o x.wav", "the output would overwrite the input" },
-        { "in.wav -o x.wav --plot x.wav", "the plot would overwrite" },
-        { "in.wav -o x.wav --plot in.wav", "the plot would overwrite" },
+        { "in.png -o x.wav --plot in.png", "the plot would overwrite" },
+        { "in.wav -o x.png --plot x.png", "the plot would overwrite" },
+        { "in.wav -o x.wav --plot in.wav", "--plot writes a PNG picture" },
+        { "-o x.wav --plot x.jpg", "--plot writes a PNG picture" },
+        { "-o x.wav --plot picture", "--plot writes a PNG picture" },
+        { "-o a.wav -o b.wav", "only one output file, got 'a.wav' and 'b.wav'" },
+        { "-o a.wav --output=b.wav", "only one output file" },
+        { "-o renders/", "-o needs a file name" },
     };
     for (const auto& c : cases)
     {

@@ -57,6 +57,11 @@ TEST(RenderSettings, ReadsEachKindAsItsTextIsWritten)
         { "mix", "0/100", "0/100" },
         { "mix", "100/0", "100/0" },
         { "mix", "0.5", "50/50" },
+        // IDs as people type them: case does not matter, the value is still read by its kind.
+        { "MIX", "70/30", "70/30" },
+        { "EarlySize", "60%", "60.0%" },
+        { "DAMP", "8000hz", "8000.00 hz" },
+        { "PreDelay", "25ms", "25.0 ms" },
     };
     for (const auto& c : cases)
     {
@@ -122,7 +127,7 @@ TEST(RenderSettings, RefusesValuesItCannotReadWithOneLine)
 
     VantrelAlgorithmicReverbAudioProcessor processor;
     juce::String error;
-    EXPECT_FALSE(applyParameterSettings(processor, { { "Size", "0.5" } }, error));
+    EXPECT_FALSE(applyParameterSettings(processor, { { "roomSize", "0.5" } }, error));
     EXPECT_TRUE(error.contains("unknown parameter ID")) << error;
     EXPECT_TRUE(error.contains("earlyLevel")) << "the known IDs are listed";
 }

@@ -3,6 +3,7 @@
 #include "product/ReverbParameters.h"
 #include "product/VantrelAlgorithmicReverbAudioProcessor.h"
 #include "tools/render/AudioFiles.h"
+#include "tools/render/CommandMessages.h"
 #include "tools/render/DecayAnalysis.h"
 #include "tools/render/DecayAnalysisPlot.h"
 #include "tools/render/DecayPlot.h"
@@ -12,12 +13,6 @@
 
 namespace
 {
-int failWith(std::ostream& err, const juce::String& message, int code)
-{
-    err << "tz5-render: " << message << "\n";
-    return code;
-}
-
 bool setsMix(const RenderOptions& options)
 {
     for (const auto& setting : options.settings)
@@ -26,14 +21,15 @@ bool setsMix(const RenderOptions& options)
     return false;
 }
 
-/** The processor's response to a unit impulse in both channels, until it has died away. */
-bool renderImpulseResponse(const RenderOptions& options, LoadedAudio& response, juce::String& title,
-                           std::ostream& out, juce::String& error)
+/** The processor's response to a unit impulse in both channels, until it has died away.
+    0, or the exit code of a preset or setting that cannot be applied (see applyPresetAndSettings). */
+int renderImpulseResponse(const RenderOptions& options, LoadedAudio& response, juce::String& title,
+                          std::ostream& out, juce::String& error)
 {
     VantrelAlgorithmicReverbAudioProcessor processor;
     prepareLayoutForChannels(processor, 2);
-    if (! applyPresetAndSettings(processor, options, error))
-        return false;
+    if (const int code = applyPresetAndSettings(processor, options, error))
+        return code;
     // The decay of the reverb itself: the dry impulse would dominate the early decay.
     if (! setsMix(options))
         findParameterById(processor, TZ5ParameterIDs::mix.toString())->setValue(1.0f);
@@ -49,7 +45,7 @@ bool renderImpulseResponse(const RenderOptions& options, LoadedAudio& response, 
     TailRule tail;
     tail.fixedSeconds = TailRule::maximumAutomaticSeconds;
     response.samples = renderThroughProcessor(processor, impulse, response.sampleRate, options.blockSize, tail);
-    return true;
+    return 0;
 }
 } // namespace
 
@@ -61,14 +57,16 @@ int runAnalyseCommand(const RenderOptions& options, std::ostream& out, std::ostr
     {
         if (options.preset || ! options.settings.empty())
             return failWith(err, "--set and --preset change a rendered response, not a given one", 2);
-        if (! readAudioFile(*options.input, response, error))
+        if (! readInputAudio(*options.input, response, error))
             return failWith(err, error, 1);
+        for (const auto& warning : response.warnings)
+            warnWith(err, warning);
         title = options.input->getFileName();
     }
     else
     {
-        if (! renderImpulseResponse(options, response, title, out, error))
-            return failWith(err, error, 2);
+        if (const int code = renderImpulseResponse(options, response, title, out, error))
+            return failWith(err, error, code);
         if (options.output != juce::File())
         {
             if (! writeFloatWav(options.output, response.samples, response.sampleRate, error))

@@ -8,11 +8,24 @@ struct LoadedAudio
 {
     juce::AudioBuffer<float> samples;
     double sampleRate = 0.0;
+    juce::StringArray warnings; // one line each: what was read differs from what the file claims
 };
 
 /** Reads a WAV or AIFF file completely. Returns false with `error` set when the file is missing,
-    unreadable, empty of channels, longer than the renderer handles, or has no valid rate. */
+    unreadable, empty of channels, longer than the renderer handles, or has no valid rate. A WAV
+    cut short (its header promises more frames than it holds) gives the frames it holds and a
+    warning. */
 bool readAudioFile(const juce::File& file, LoadedAudio& loaded, juce::String& error);
+
+/** Reads audio to render or analyse: as readAudioFile, with NaN and infinite samples set to 0
+    (a single one would run through the reverb's feedback and spoil everything after it) and
+    counted in a warning. */
+bool readInputAudio(const juce::File& file, LoadedAudio& loaded, juce::String& error);
+
+/** Whether `file` could be written, checked before any work and without creating anything: it
+    is not a folder, and its nearest existing folder takes a new file (missing folders below it
+    are created when writing). False with `error` set otherwise. */
+bool canWriteFile(const juce::File& file, juce::String& error);
 
 /** Writes 32-bit float WAV. The samples go to a temporary file beside the target first, which
     then replaces the target, so a failed write leaves any earlier file as it was. */

@@ -3,9 +3,9 @@
 #include "framework/processor/ObloAudioProcessor.h"
 #include "product/ReverbParameters.h"
 
-#include <cstdlib>
 #include <algorithm>
-#include <functional>
+#include <cmath>
+#include <cstdlib>
 
 namespace
 {
@@ -41,7 +41,7 @@ juce::AudioProcessorParameter* findParameterById(juce::AudioProcessor& processor
 {
     for (auto* parameter : processor.getParameters())
         if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*>(parameter))
-            if (withId->paramID == id)
+            if (withId->paramID.equalsIgnoreCase(id))
                 return parameter;
     return nullptr;
 }
@@ -64,8 +64,9 @@ std::optional<float> readSettingValue(juce::AudioProcessorParameter& parameter, 
         return (float) *bare;
     }
 
-    const auto* info = TZ5Parameters::find(id);
+    // The parameter's own ID: the typed one may differ in case.
     auto* oblo = dynamic_cast<vantrel::ObloAudioParameter*>(&parameter);
+    const auto* info = oblo != nullptr ? TZ5Parameters::find(oblo->paramID) : nullptr;
     if (info == nullptr || oblo == nullptr)
         return fail("this parameter takes only a normalised number from 0 to 1");
 

@@ -11,7 +11,7 @@
 // The renderer's --set and --preset, applied the way a host restores a project: through the
 // parameters' setValue, before prepareToPlay.
 
-/** The parameter with this ID ("size", "mix", ...), or null. */
+/** The parameter with this ID ("size", "mix", ...; case does not matter), or null. */
 juce::AudioProcessorParameter* findParameterById(juce::AudioProcessor& processor, const juce::String& id);
 
 /** Reads a --set VALUE for this parameter as a normalised value. A bare number is the host's

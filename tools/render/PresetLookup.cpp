@@ -59,10 +59,10 @@ juce::String describePresetLibrary(const vantrel::PluginState& state)
     return text;
 }
 
-bool applyPresetAndSettings(VantrelAlgorithmicReverbAudioProcessor& processor, const RenderOptions& options,
-                            juce::String& error)
+int applyPresetAndSettings(VantrelAlgorithmicReverbAudioProcessor& processor, const RenderOptions& options,
+                           juce::String& error)
 {
     if (options.preset && ! applyPresetArgument(processor, *options.preset, options.presetArgument, error))
-        return false;
-    return applyParameterSettings(processor, options.settings, error);
+        return 1;
+    return applyParameterSettings(processor, options.settings, error) ? 0 : 2;
 }

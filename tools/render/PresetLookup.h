@@ -31,6 +31,8 @@ juce::String describePresetLibrary(const vantrel::PluginState& state);
 
 struct RenderOptions;
 
-/** --preset (when given), then the --set values in order, as a host restoring a project. */
-bool applyPresetAndSettings(VantrelAlgorithmicReverbAudioProcessor& processor, const RenderOptions& options,
-                            juce::String& error);
+/** --preset (when given), then the --set values in order, as a host restoring a project.
+    Returns 0 when all applied, else the exit code for the problem described in `error`: 1 when
+    the preset cannot be found or read (a file problem), 2 for a --set value. */
+int applyPresetAndSettings(VantrelAlgorithmicReverbAudioProcessor& processor, const RenderOptions& options,
+                           juce::String& error);

@@ -2,6 +2,7 @@
 
 #include "product/VantrelAlgorithmicReverbAudioProcessor.h"
 #include "tools/render/AudioFiles.h"
+#include "tools/render/CommandMessages.h"
 #include "tools/render/DecayPlot.h"
 #include "tools/render/AnalyseCommand.h"
 #include "tools/render/DemoSignal.h"
@@ -13,12 +14,6 @@
 
 namespace
 {
-int failWith(std::ostream& err, const juce::String& message, int code)
-{
-    err << "tz5-render: " << message << "\n";
-    return code;
-}
-
 juce::String describeLength(const juce::AudioBuffer<float>& audio, double sampleRate)
 {
     return juce::String(audio.getNumSamples() / sampleRate, 2) + " s, " + juce::String(audio.getNumChannels())
@@ -44,10 +39,18 @@ int runRenderCommand(const juce::StringArray& arguments, const juce::File& worki
         out << describePresetLibrary(processor.state);
         return 0;
     }
+
+    // Everything that can be refused is checked before anything is written or rendered.
+    const auto outputFile = options.output != juce::File() ? std::optional<juce::File>(options.output) : std::nullopt;
+    for (const auto& target : { outputFile, options.plot })
+    {
+        juce::String error;
+        if (target && ! canWriteFile(*target, error))
+            return failWith(err, error, 1);
+    }
     if (options.analyse)
         return runAnalyseCommand(options, out, err);
 
-    // Everything that can be refused is checked before anything is written.
     if (options.input && isSameFileOnDisk(*options.input, options.output))
         return failWith(err, "the output would overwrite the input " + options.input->getFullPathName(), 2);
     if (options.input && options.plot && isSameFileOnDisk(*options.input, *options.plot))
@@ -57,8 +60,10 @@ int runRenderCommand(const juce::StringArray& arguments, const juce::File& worki
     if (options.input)
     {
         juce::String error;
-        if (! readAudioFile(*options.input, input, error))
+        if (! readInputAudio(*options.input, input, error))
             return failWith(err, error, 1);
+        for (const auto& warning : input.warnings)
+            warnWith(err, warning);
     }
     else
     {
@@ -74,8 +79,8 @@ int runRenderCommand(const juce::StringArray& arguments, const juce::File& worki
     // As a host restoring a project: the preset, then single values, all before prepareToPlay.
     {
         juce::String error;
-        if (! applyPresetAndSettings(processor, options, error))
-            return failWith(err, error, 2);
+        if (const int code = applyPresetAndSettings(processor, options, error))
+            return failWith(err, error, code);
     }
     juce::String automationError;
     const auto changes = scheduleAutomation(processor, options.automation, input.sampleRate, automationError);

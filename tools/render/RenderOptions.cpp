@@ -1,5 +1,7 @@
 #include "tools/render/RenderOptions.h"
 
+#include "tools/render/Snapshot.h"
+
 #include <cmath>
 
 namespace
@@ -16,44 +18,70 @@ bool isDecimalNumber(const juce::String& text)
 }
 } // namespace
 
+juce::String formatUsageOptions(std::initializer_list<UsageOption> options)
+{
+    // Wide enough for the longest flags, "--automate SECONDS:ID=VALUE", and two spaces.
+    constexpr int descriptionColumn = 31;
+    const juce::String indent = juce::String().paddedRight(' ', descriptionColumn);
+    juce::String text;
+    for (const auto& option : options)
+    {
+        const auto flags = "  " + juce::String(option.flags) + "  ";
+        text << (flags.length() <= descriptionColumn ? flags.paddedRight(' ', descriptionColumn)
+                                                     : flags.trimEnd() + "\n" + indent);
+        text << juce::String(option.description).replace("\n", "\n" + indent) << "\n";
+    }
+    return text;
+}
+
 juce::String renderUsage()
 {
-    return "usage: tz5-render [INPUT.wav] -o OUTPUT.wav [--set ID=VALUE]... [--preset FILE.tz5]\n"
+    return "usage: tz5-render [INPUT.wav] -o OUTPUT.wav [--set ID=VALUE]... [--preset NAME|FILE.tz5]\n"
            "                  [--block N] [--tail SECONDS] [--plot PICTURE.png]\n"
            "                  [--automate SECONDS:ID=VALUE]...\n"
+           "       tz5-render --analyse [IR.wav] [-o IR.wav] [--set ID=VALUE]... [--preset NAME]\n"
+           "                  [--rate HZ] [--plot PICTURE.png]\n"
+           "       tz5-render --list-presets\n"
+           "       tz5-render --snapshot PICTURE.png [--scale S] [--set ID=VALUE]... [--preset FILE.tz5]\n"
            "\n"
            "Renders INPUT (or a built-in demo when none is given) through the Vantrel TZ5 Reverb\n"
            "processor, driven as a host drives it, into a 32-bit float WAV with the input's rate\n"
            "and channel count (mono or stereo).\n"
            "\n"
-           "  -o, --output FILE   the WAV to write (never the input)\n"
-           "  --set ID=VALUE      set a parameter before playback; VALUE is a normalised number\n"
-           "                      0..1, or the value as its text shows it: 25ms, 8000hz, 70/30,\n"
-           "                      on, off, 60% (the knob position shown in percent)\n"
-           "                      IDs: bypass predelay size earlySize earlyLevel band damp width mix mod\n"
-           "  --preset FILE      apply a preset file before the --set values\n"
-           "  --automate SECONDS:ID=VALUE\n"
-           "                      change a parameter during playback, at the first block that\n"
-           "                      starts at or after SECONDS; VALUE as for --set (repeatable)\n"
-           "  --block N           samples per processBlock call (default 512)\n"
-           "  --tail SECONDS      render this much after the input ends; 0 keeps the input's\n"
-           "                      length (default: until the last 100 ms peak below -90 dBFS,\n"
-           "                      at most 20 s)\n"
-           "  --plot FILE.png     draw the waveform and its decay envelope in dB\n"
+           "--analyse prints the reverberation time (EDT, T20, T30 after ISO 3382-1) per octave\n"
+           "band, 125 Hz to 8 kHz, and broadband, left and right, of IR.wav taken as an impulse\n"
+           "response, or of the impulse response of the settings given (rendered fully wet unless\n"
+           "mix is set).\n"
            "\n"
-           "usage: tz5-render --analyse [IR.wav] [-o IR.wav] [--set ID=VALUE]... [--preset NAME]\n"
-           "                  [--rate HZ] [--plot PICTURE.png]\n"
-           "\n"
-           "Prints the reverberation time (EDT, T20, T30 after ISO 3382-1) per octave band, 125 Hz\n"
-           "to 8 kHz, and broadband, left and right, of IR.wav taken as an impulse response, or of\n"
-           "the impulse response of the settings given (rendered fully wet unless mix is set).\n"
-           "  --rate HZ           sample rate of the rendered response (default 44100)\n"
-           "  -o FILE             also write the rendered response\n"
-           "  --plot FILE.png     draw the decay curve of every band and the figures\n"
-           "  --preset NAME       a preset file, or a preset of the library or the factory set by name\n"
-           "\n"
-           "usage: tz5-render --list-presets\n"
-           "Lists the preset library as the editor's menu shows it, bank by bank.\n";
+           + formatUsageOptions({
+               { "-o, --output FILE.wav", "the WAV to write, given once (never the input); with\n"
+                                          "--analyse: also write the rendered response" },
+               { "--set ID=VALUE", "set a parameter before playback; VALUE is a normalised number\n"
+                                   "0..1, or the value as its text shows it: 25ms, 8000hz, 70/30,\n"
+                                   "on, off, 60% (the knob position shown in percent)\n"
+                                   "IDs, in any case: bypass predelay size earlySize earlyLevel\n"
+                                   "band damp width mix mod" },
+               { "--preset NAME|FILE.tz5", "apply a preset before the --set values: a preset file, or a\n"
+                                           "preset of the library or the factory set by name" },
+               { "--automate SECONDS:ID=VALUE", "change a parameter during playback, at the first block that\n"
+                                                "starts at or after SECONDS; VALUE as for --set (repeatable)" },
+               { "--block N", "samples per processBlock call (default 512)" },
+               { "--tail SECONDS", "render this much after the input ends; 0 keeps the input's\n"
+                                   "length (default: until the last 100 ms peak below -90 dBFS,\n"
+                                   "at most 20 s)" },
+               { "--plot PICTURE.png", "draw the waveform and its decay envelope in dB; with\n"
+                                       "--analyse: the decay curve of every band and the figures" },
+               { "--analyse", "print the decay figures instead of rendering (see above)" },
+               { "--rate HZ", "with --analyse: the sample rate of the rendered response\n"
+                              "(default 44100)" },
+               { "--list-presets", "list the preset library as the editor's menu shows it, bank\n"
+                                   "by bank" },
+               snapshotPictureUsage,
+               snapshotScaleUsage,
+               { "-h, --help", "show this text" },
+           })
+           + "\n"
+             "Exit status: 0 done, 1 a file could not be read or written, 2 a wrong argument.\n";
 }
 
 RenderOptionsOrError parseRenderArguments(const juce::StringArray& arguments, const juce::File& workingDirectory)
@@ -81,11 +109,13 @@ RenderOptionsOrError parseRenderArguments(const juce::StringArray& arguments, co
             attached = argument.fromFirstOccurrenceOf("=", false, false);
         }
 
+        // The next argument is never taken as a value when it is an option itself: "-o --plot x.png"
+        // must not write a file named "--plot".
         auto takeValue = [&]() -> std::optional<juce::String>
         {
             if (attached)
                 return attached;
-            if (i + 1 >= arguments.size())
+            if (i + 1 >= arguments.size() || arguments[i + 1].startsWith("--"))
                 return std::nullopt;
             return arguments[++i];
         };
@@ -112,6 +142,11 @@ RenderOptionsOrError parseRenderArguments(const juce::StringArray& arguments, co
 
             if (name == "-o" || name == "--output")
             {
+                if (haveOutput)
+                    return fail("only one output file, got '" + options.output.getFileName() + "' and '" + *value
+                                + "'");
+                if (value->endsWithChar('/'))
+                    return fail(name + " needs a file name, got the folder '" + *value + "'");
                 options.output = workingDirectory.getChildFile(*value);
                 haveOutput = true;
             }
@@ -167,6 +202,8 @@ RenderOptionsOrError parseRenderArguments(const juce::StringArray& arguments, co
             else if (name == "--plot")
             {
                 options.plot = workingDirectory.getChildFile(*value);
+                if (! options.plot->hasFileExtension("png"))
+                    return fail("--plot writes a PNG picture, so its name ends in .png, got '" + *value + "'");
             }
             continue;
         }

@@ -11,6 +11,7 @@
 //   tz5-render --analyse [IR.wav] [-o IR.wav] [--set ID=VALUE]... [--preset NAME] [--rate HZ]
 //              [--plot PICTURE.png]
 //   tz5-render --list-presets
+// (tz5-render --snapshot is read by Snapshot.h.)
 struct RenderOptions
 {
     struct Setting
@@ -51,8 +52,19 @@ struct RenderOptionsOrError
     workingDirectory. Never exits; a problem is described in one line in `error`. */
 RenderOptionsOrError parseRenderArguments(const juce::StringArray& arguments, const juce::File& workingDirectory);
 
-/** The usage text printed for --help and after an argument error. */
+/** The usage text printed for --help: every option, the snapshot's included. */
 juce::String renderUsage();
+
+/** One option of a usage text: its flags ("--block N") and what it does, lines split by '\n'. */
+struct UsageOption
+{
+    const char* flags;
+    const char* description;
+};
+
+/** The options as usage lines: the flags indented by two spaces, every description line
+    starting at the same column. */
+juce::String formatUsageOptions(std::initializer_list<UsageOption> options);
 
 /** Largest block the renderer hands to processBlock: larger than any host sends. */
 constexpr int maximumRenderBlockSize = 65536;

@@ -2,6 +2,9 @@
 
 #include "product/MainUI.h"
 #include "product/VantrelAlgorithmicReverbAudioProcessor.h"
+#include "tools/render/AudioFiles.h"
+#include "tools/render/CommandMessages.h"
+#include "tools/render/DecayPlot.h"
 #include "tools/render/ParameterSettings.h"
 
 #include <cmath>
@@ -13,12 +16,6 @@ bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
 
 namespace
 {
-int failWith(std::ostream& err, const juce::String& message, int code)
-{
-    err << "tz5-render: " << message << "\n";
-    return code;
-}
-
 bool isDecimal(const juce::String& text)
 {
     return text.isNotEmpty() && text.containsOnly("0123456789.") && text.indexOfChar('.') == text.lastIndexOfChar('.');
@@ -47,24 +44,6 @@ void runPendingMessages()
         {
         }
 }
-
-bool writePng(const juce::Image& image, const juce::File& file)
-{
-    // Written beside the target and renamed, so a failed write leaves an older picture intact.
-    juce::TemporaryFile temporary(file);
-    {
-        juce::FileOutputStream stream(temporary.getFile());
-        if (! stream.openedOk())
-            return false;
-        juce::PNGImageFormat png;
-        if (! png.writeImageToStream(image, stream))
-            return false;
-        stream.flush();
-        if (stream.getStatus().failed())
-            return false;
-    }
-    return temporary.overwriteTargetFileWithTemporary();
-}
 } // namespace
 
 bool isSnapshotRequest(const juce::StringArray& arguments)
@@ -75,14 +54,23 @@ bool isSnapshotRequest(const juce::StringArray& arguments)
     return false;
 }
 
+const UsageOption snapshotPictureUsage { "--snapshot PICTURE.png",
+                                         "instead of rendering: open the editor as a host does and\n"
+                                         "write what it shows as a PNG (takes --scale, --set, --preset)" };
+const UsageOption snapshotScaleUsage { "--scale S", "the snapshot's editor size, from 1/3 to 1 of 1594 x 661\n"
+                                                    "(default: the size a new instance opens at: GUISize.txt,\n"
+                                                    "else 0.5, that is 797 x 330)" };
+
 juce::String snapshotUsage()
 {
     return "usage: tz5-render --snapshot PICTURE.png [--scale S] [--set ID=VALUE]... [--preset FILE.tz5]\n"
            "  Opens the plug-in's editor as a host does and writes what the user sees as a PNG.\n"
-           "  --scale S           editor size from 1/3 to 1 of 1594 x 661 (default: the size a new\n"
-           "                      instance opens at: GUISize.txt, else 0.5, that is 797 x 330)\n"
-           "  --set ID=VALUE      a parameter before opening, as for rendering (e.g. mix=70/30)\n"
-           "  --preset FILE.tz5   a preset file before opening\n";
+           + formatUsageOptions({
+               snapshotScaleUsage,
+               { "--set ID=VALUE", "a parameter before opening, as for rendering (e.g. mix=70/30)" },
+               { "--preset FILE.tz5", "a preset file before opening" },
+               { "-h, --help", "show this text" },
+           });
 }
 
 SnapshotOptionsOrError parseSnapshotArguments(const juce::StringArray& arguments, const juce::File& workingDirectory)
@@ -116,7 +104,7 @@ SnapshotOptionsOrError parseSnapshotArguments(const juce::StringArray& arguments
             return fail("unknown option '" + argument + "' for --snapshot");
 
         std::optional<juce::String> value = attached;
-        if (! value && i + 1 < arguments.size())
+        if (! value && i + 1 < arguments.size() && ! arguments[i + 1].startsWith("--"))
             value = arguments[++i];
         if (! value || value->isEmpty())
             return fail(name + " needs a value");
@@ -191,21 +179,21 @@ int runSnapshotCommand(const juce::StringArray& arguments, const juce::File& wor
         out << snapshotUsage();
         return 0;
     }
-    if (options.picture.isDirectory())
-        return failWith(err, "the picture would replace the folder " + options.picture.getFullPathName(), 2);
+    juce::String error;
+    if (! canWriteFile(options.picture, error))
+        return failWith(err, error, 1);
 
     VantrelAlgorithmicReverbAudioProcessor processor;
-    juce::String error;
     if (options.preset && ! applyPresetFile(processor, *options.preset, error))
-        return failWith(err, error, 2);
+        return failWith(err, error, 1);
     if (! applyParameterSettings(processor, options.settings, error))
         return failWith(err, error, 2);
 
     const auto picture = snapshotEditor(processor, options.scale);
     if (! picture.isValid())
         return failWith(err, "the editor could not be opened", 1);
-    if (! writePng(picture, options.picture))
-        return failWith(err, "cannot write " + options.picture.getFullPathName(), 1);
+    if (! writePng(options.picture, picture, error))
+        return failWith(err, error, 1);
 
     out << describeParameterTexts(processor);
     out << "wrote " << options.picture.getFullPathName() << " (" << picture.getWidth() << " x "

@@ -39,11 +39,14 @@ SnapshotOptionsOrError parseSnapshotArguments(const juce::StringArray& arguments
 
 juce::String snapshotUsage();
 
+/** --snapshot and --scale as every usage text describes them. */
+extern const UsageOption snapshotPictureUsage, snapshotScaleUsage;
+
 /** Opens `processor`'s editor as a host would (after setting the stored editor size for a
     scale, if given), lets pending refreshes run and paints it. Message thread. */
 juce::Image snapshotEditor(juce::AudioProcessor& processor, std::optional<double> scale);
 
-/** The whole command: 0 on success, 1 when the picture cannot be written, 2 for bad arguments,
-    an unknown parameter or an unreadable preset. */
+/** The whole command: 0 on success, 1 when the picture cannot be written or the preset file
+    cannot be read, 2 for bad arguments or an unknown parameter. */
 int runSnapshotCommand(const juce::StringArray& arguments, const juce::File& workingDirectory, std::ostream& out,
                        std::ostream& err);
