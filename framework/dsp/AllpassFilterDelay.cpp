@@ -100,14 +100,15 @@ double AllpassFilterDelay::placeReads(const float* extraMs, double baseMs, doubl
     const auto last = _mm_set1_pd((double) (bufferSize > 0 ? bufferSize - 1 : 0));
     for (; i + 2 <= length; i += 2)
     {
-        const auto extra = _mm_cvtps_pd(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(extraMs + i))));
+        // Two floats as one 64-bit load: _mm_loadl_epi64 and _mm_storel_epi64 allow any alignment.
+        const auto extra = _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(extraMs + i))));
         auto samples = _mm_max_pd(_mm_mul_pd(scale, _mm_add_pd(base, extra)), zero);
         const auto beyond = _mm_cmpge_pd(samples, size);
         samples = _mm_or_pd(_mm_and_pd(beyond, last), _mm_andnot_pd(beyond, samples));
         const auto wholeParts = _mm_cvttpd_epi32(samples);
         const auto fractions = _mm_cvtpd_ps(_mm_sub_pd(samples, _mm_cvtepi32_pd(wholeParts)));
         _mm_storel_epi64(reinterpret_cast<__m128i*>(whole + i), wholeParts);
-        _mm_store_sd(reinterpret_cast<double*>(fraction + i), _mm_castps_pd(fractions));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(fraction + i), _mm_castps_si128(fractions));
     }
 #endif
     for (; i < length; ++i)

@@ -45,7 +45,8 @@ struct Float4
     static void gatherPairs(const float* pairs, Float4 index, Float4& first, Float4& second) noexcept
     {
         const auto i = _mm_cvttps_epi32(index.v);
-        auto pair = [pairs](int k) { return _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(pairs + 2 * k))); };
+        // One 64-bit load per pair; _mm_loadl_epi64 allows any alignment.
+        auto pair = [pairs](int k) { return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(pairs + 2 * k))); };
         const auto p0 = pair(_mm_cvtsi128_si32(i));
         const auto p1 = pair(_mm_cvtsi128_si32(_mm_shuffle_epi32(i, 1)));
         const auto p2 = pair(_mm_cvtsi128_si32(_mm_shuffle_epi32(i, 2)));
