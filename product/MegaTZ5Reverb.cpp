@@ -75,70 +75,89 @@ void MegaTZ5Reverb::processStereo(float* left, float* right, int numSamples)
         processSlice(left + start, right + start, std::min(maxSliceLength, numSamples - start));
 }
 
+// The slice runs in chunks through input filters, plates and output filter. The early, long and
+// main plates take chunk t side by side with the chained plate on chunk t − 1 (it is fed by what
+// the early plate gives); after that step, the output filter takes chunk t − 1 while the input
+// filters take chunk t + 1, so the two filters' sample-by-sample chains overlap.
 void MegaTZ5Reverb::processSlice(float* left, float* right, int numSamples)
 {
     takeFiniteInput(left, mixBus[0], numSamples);
     takeFiniteInput(right, mixBus[1], numSamples);
 
-    inputFilters.processPairInSeries(mixBus[0], mixBus[1], numSamples);
+    const auto chunk = chunkLength();
+    const auto numChunks = (numSamples + chunk - 1) / chunk;
+    const auto startOf = [chunk, numSamples](int t) { return std::clamp(t * chunk, 0, numSamples); };
+    const auto lengthOf = [chunk, numSamples, numChunks](int t) {
+        return t >= 0 && t < numChunks ? std::min(chunk, numSamples - t * chunk) : 0;
+    };
 
+    inputFilters.processPairInSeries(mixBus[0], mixBus[1], lengthOf(0));
+    fillPlateBuses(0, lengthOf(0));
+    for (int t = 0; t <= numChunks; ++t)
+    {
+        processPlates(startOf(t), lengthOf(t), startOf(t - 1), lengthOf(t - 1));
+        sumWet(startOf(t - 1), lengthOf(t - 1));
+        const auto next = startOf(t + 1), previous = startOf(t - 1);
+        vantrel::LadderFilterLanes::processSeriesBesidePair(inputFilters, mixBus[0] + next, mixBus[1] + next,
+                                                            lengthOf(t + 1), outputFilter, mixBus[0] + previous,
+                                                            mixBus[1] + previous, lengthOf(t - 1));
+        fillPlateBuses(next, lengthOf(t + 1));
+    }
+
+    mixOutputBlock(mixBus[0], mixBus[1], left, right, numSamples);
+}
+
+int MegaTZ5Reverb::chunkLength() const noexcept
+{
+    return std::min({ longestChunk, earlyPlate.getChunkLength(), chainedPlate.getChunkLength(),
+                      longPlate.getChunkLength(), mainPlate.getChunkLength() });
+}
+
+// The filtered input of one chunk into the plates' buses.
+void MegaTZ5Reverb::fillPlateBuses(int start, int length) noexcept
+{
     for (int ch = 0; ch < 2; ++ch)
-        for (int i = 0; i < numSamples; ++i)
+        for (int i = start; i < start + length; ++i)
         {
             earlyBus[ch][i] = mixBus[ch][i] * earlyLevel;
             longBus[ch][i] = mixBus[ch][i];
             mainBus[ch][i] = mixBus[ch][i];
         }
-
-    processPlates(numSamples);
-
-    // A quarter, although three buses are summed.
-    for (int ch = 0; ch < 2; ++ch)
-        for (int i = 0; i < numSamples; ++i)
-            mixBus[ch][i] = 0.25f * (earlyBus[ch][i] + longBus[ch][i] + mainBus[ch][i]);
-
-    outputFilter.processPair(mixBus[0], mixBus[1], numSamples);
-
-    mixOutputBlock(mixBus[0], mixBus[1], left, right, numSamples);
 }
 
-// The early, long and main plates take the slice chunk by chunk side by side; the chained plate,
-// fed by what the early plate gives, follows one chunk behind in the fourth lane.
-void MegaTZ5Reverb::processPlates(int numSamples) noexcept
+// The plates' output of one chunk, summed over the chunk's filtered input (a quarter, although
+// three buses are summed).
+void MegaTZ5Reverb::sumWet(int start, int length) noexcept
 {
-    const auto chunk = std::min({ earlyPlate.getChunkLength(), chainedPlate.getChunkLength(),
-                                  longPlate.getChunkLength(), mainPlate.getChunkLength() });
-    int previousStart = 0, previousLength = 0;
-    for (int start = 0;;)
-    {
-        const auto length = std::max(0, std::min(chunk, numSamples - start));
-        VantrelPlateReverb* plates[4];
-        float* left[4];
-        float* right[4];
-        int lengths[4];
-        int count = 0;
-        auto add = [&](VantrelPlateReverb& plate, Bus& bus, int from, int n) {
-            plates[count] = &plate;
-            left[count] = bus[0] + from;
-            right[count] = bus[1] + from;
-            lengths[count++] = n;
-        };
-        if (length > 0)
-        {
-            add(earlyPlate, earlyBus, start, length);
-            add(longPlate, longBus, start, length);
-            add(mainPlate, mainBus, start, length);
-        }
-        if (previousLength > 0)
-            add(chainedPlate, earlyBus, previousStart, previousLength);
-        if (count == 0)
-            return;
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = start; i < start + length; ++i)
+            mixBus[ch][i] = 0.25f * (earlyBus[ch][i] + longBus[ch][i] + mainBus[ch][i]);
+}
 
-        VantrelPlateReverb::processChunks(plates, left, right, lengths, count);
-        previousStart = start;
-        previousLength = length;
-        start += length;
+// The early, long and main plates on one chunk and the chained plate on the one before, side by side.
+void MegaTZ5Reverb::processPlates(int start, int length, int chainedStart, int chainedLength) noexcept
+{
+    VantrelPlateReverb* plates[4];
+    float* left[4];
+    float* right[4];
+    int lengths[4];
+    int count = 0;
+    auto add = [&](VantrelPlateReverb& plate, Bus& bus, int from, int n) {
+        plates[count] = &plate;
+        left[count] = bus[0] + from;
+        right[count] = bus[1] + from;
+        lengths[count++] = n;
+    };
+    if (length > 0)
+    {
+        add(earlyPlate, earlyBus, start, length);
+        add(longPlate, longBus, start, length);
+        add(mainPlate, mainBus, start, length);
     }
+    if (chainedLength > 0)
+        add(chainedPlate, earlyBus, chainedStart, chainedLength);
+    if (count > 0)
+        VantrelPlateReverb::processChunks(plates, left, right, lengths, count);
 }
 
 void MegaTZ5Reverb::setPreDelay(float milliseconds)

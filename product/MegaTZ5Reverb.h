@@ -59,8 +59,15 @@ public:
 private:
     using Bus = float[2][maxSliceLength];
 
+    // Longest chunk a slice is cut into. The filters' chains overlap on all but the first two and
+    // last two chunks of a slice; shorter chunks overlap more, but cost the plates more per chunk.
+    static constexpr int longestChunk = 128;
+
     void processSlice(float* left, float* right, int numSamples);
-    void processPlates(int numSamples) noexcept;
+    int chunkLength() const noexcept;
+    void fillPlateBuses(int start, int length) noexcept;
+    void sumWet(int start, int length) noexcept;
+    void processPlates(int start, int length, int chainedStart, int chainedLength) noexcept;
     void applyBandwidth();
     void applyDamping();
 

@@ -138,7 +138,6 @@ void VantrelPlateReverb::reset()
 
 void VantrelPlateReverb::prepareTaps()
 {
-    using TapMode = vantrel::InterpolatedDelay::TapMode;
     chunkLength = std::min(maxChunkLength, (int) tankDelay4.getDelaySamples());
 
     for (int side = 0; side < 2; ++side)
@@ -150,8 +149,7 @@ void VantrelPlateReverb::prepareTaps()
             const auto r = q * (float) tapLine.getSampleRate();
             const auto t = (float) ((double) r / 1000.0);
             const auto whole = (int) t;
-            const auto mode = j == 0 ? TapMode::assign : tap.subtract ? TapMode::subtract : TapMode::add;
-            tapReaders[(size_t) side][(size_t) j] = { (Line) tap.line, whole, t - (float) whole, mode };
+            tapReaders[(size_t) side][(size_t) j] = { (Line) tap.line, whole, t - (float) whole, tap.subtract };
 
             // Keep what the tap reads from being overwritten within a chunk.
             chunkLength = std::min(chunkLength, whole == 0 ? 1 : tapLine.getBufferSize() - whole - 1);
@@ -271,7 +269,14 @@ void VantrelPlateReverb::chunkOutput(float* left, float* right, int n) noexcept
 
     float* sums[] = { a, b };
     for (size_t side = 0; side < 2; ++side)
-        for (const auto& tap : tapReaders[side])
-            line(tap.line).accumulateTap(tap.samplesBack, tap.fraction, tapGain, tap.mode, sums[side], n);
+    {
+        vantrel::InterpolatedDelay::Tap sideTaps[tapsPerSide];
+        for (size_t j = 0; j < tapsPerSide; ++j)
+        {
+            const auto& tap = tapReaders[side][j];
+            sideTaps[j] = { &line(tap.line), tap.samplesBack, tap.fraction, tap.subtract ? -tapGain : tapGain };
+        }
+        vantrel::InterpolatedDelay::sumTaps(sideTaps, sums[side], n);
+    }
     mixOutputBlock(a, b, left, right, n);
 }

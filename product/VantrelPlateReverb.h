@@ -67,7 +67,7 @@ private:
         Line line;
         int samplesBack;
         float fraction;
-        vantrel::InterpolatedDelay::TapMode mode;
+        bool subtract;
     };
 
     static constexpr int maxChunkLength = 256;

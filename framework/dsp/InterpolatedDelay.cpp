@@ -1,5 +1,7 @@
 #include "framework/dsp/InterpolatedDelay.h"
 
+#include "framework/dsp/Float4.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -62,22 +64,6 @@ void readRun(const float* __restrict read, float* __restrict output, int length,
     const auto rest = 1.0f - fraction;
     for (int i = 0; i < length; ++i)
         output[i] = (fraction * read[i - 1] + rest * read[i]) * gain;
-}
-
-template <InterpolatedDelay::TapMode mode>
-void tapRun(const float* __restrict read, float* __restrict sums, int length, float fraction, float tapGain) noexcept
-{
-    const auto rest = 1.0f - fraction;
-    for (int i = 0; i < length; ++i)
-    {
-        const auto value = (fraction * read[i - 1] + rest * read[i]) * tapGain;
-        if constexpr (mode == InterpolatedDelay::TapMode::assign)
-            sums[i] = value;
-        else if constexpr (mode == InterpolatedDelay::TapMode::add)
-            sums[i] = sums[i] + value;
-        else
-            sums[i] = sums[i] - value;
-    }
 }
 
 inline int advance(int index, int by, int size) noexcept
@@ -165,38 +151,78 @@ void InterpolatedDelay::writeBlock(const float* input, int numSamples) noexcept
     }
 }
 
-void InterpolatedDelay::accumulateTap(int samplesBack, float fraction, float tapGain, TapMode mode, float* sums,
-                                      int numSamples) const noexcept
+template <int numTaps>
+void InterpolatedDelay::sumTaps(const Tap (&taps)[numTaps], float* sums, int numSamples) noexcept
 {
-    // Position read for the first sample of the block: one past that sample, samplesBack back.
-    auto pos = writeIndex - numSamples + 1 - samplesBack;
-    while (pos < 0)
-        pos += bufferSize;
+    // Position each tap reads for the first sample of the block: one past that sample, samplesBack back.
+    int pos[numTaps];
+    for (int k = 0; k < numTaps; ++k)
+    {
+        const auto& line = *taps[k].line;
+        pos[k] = line.writeIndex - numSamples + 1 - taps[k].samplesBack;
+        while (pos[k] < 0)
+            pos[k] += line.bufferSize;
+    }
 
-    const auto* const data = buffer.data();
     while (numSamples > 0)
     {
-        int length;
-        if (pos == 0)
+        // The longest run in which no tap reads across the end of its buffer.
+        auto length = numSamples;
+        for (int k = 0; k < numTaps; ++k)
+            length = std::min(length, pos[k] == 0 ? 1 : taps[k].line->bufferSize - pos[k]);
+
+        if (length == 1)
         {
-            const auto value = (fraction * data[bufferSize - 1] + (1.0f - fraction) * data[0]) * tapGain;
-            *sums = mode == TapMode::assign ? value : mode == TapMode::add ? *sums + value : *sums - value;
-            length = 1;
+            auto sum = 0.0f;
+            for (int k = 0; k < numTaps; ++k)
+            {
+                const auto* data = taps[k].line->buffer.data();
+                const auto previous = pos[k] == 0 ? taps[k].line->bufferSize - 1 : pos[k] - 1;
+                const auto value = (taps[k].fraction * data[previous] + (1.0f - taps[k].fraction) * data[pos[k]]) * taps[k].gain;
+                sum = k == 0 ? value : sum + value;
+            }
+            *sums = sum;
         }
         else
         {
-            length = std::min(numSamples, bufferSize - pos);
-            switch (mode)
+            const float* read[numTaps];
+            float fraction[numTaps], rest[numTaps], gain[numTaps];
+            Float4 fraction4[numTaps], rest4[numTaps], gain4[numTaps];
+            for (int k = 0; k < numTaps; ++k)
             {
-                case TapMode::assign: tapRun<TapMode::assign>(data + pos, sums, length, fraction, tapGain); break;
-                case TapMode::add: tapRun<TapMode::add>(data + pos, sums, length, fraction, tapGain); break;
-                case TapMode::subtract: tapRun<TapMode::subtract>(data + pos, sums, length, fraction, tapGain); break;
+                read[k] = taps[k].line->buffer.data() + pos[k];
+                fraction[k] = taps[k].fraction;
+                rest[k] = 1.0f - taps[k].fraction;
+                gain[k] = taps[k].gain;
+                fraction4[k] = Float4::fill(fraction[k]);
+                rest4[k] = Float4::fill(rest[k]);
+                gain4[k] = Float4::fill(gain[k]);
+            }
+            // Four samples at a time, each lane doing what the plain loop below does.
+            int i = 0;
+            for (; i + 4 <= length; i += 4)
+            {
+                auto sum = (fraction4[0] * Float4::load(read[0] + i - 1) + rest4[0] * Float4::load(read[0] + i)) * gain4[0];
+                for (int k = 1; k < numTaps; ++k)
+                    sum = sum + (fraction4[k] * Float4::load(read[k] + i - 1) + rest4[k] * Float4::load(read[k] + i)) * gain4[k];
+                sum.store(sums + i);
+            }
+            for (; i < length; ++i)
+            {
+                auto sum = (fraction[0] * read[0][i - 1] + rest[0] * read[0][i]) * gain[0];
+                for (int k = 1; k < numTaps; ++k)
+                    sum = sum + (fraction[k] * read[k][i - 1] + rest[k] * read[k][i]) * gain[k];
+                sums[i] = sum;
             }
         }
-        pos = advance(pos, length, bufferSize);
+
+        for (int k = 0; k < numTaps; ++k)
+            pos[k] = advance(pos[k], length, taps[k].line->bufferSize);
         sums += length;
         numSamples -= length;
     }
 }
+
+template void InterpolatedDelay::sumTaps<7>(const Tap (&)[7], float*, int) noexcept;
 
 } // namespace vantrel

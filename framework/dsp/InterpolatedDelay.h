@@ -53,14 +53,21 @@ public:
     void peekBlock(float* output, int numSamples) const noexcept;
     void writeBlock(const float* input, int numSamples) noexcept;
 
-    enum class TapMode { assign, add, subtract };
+    /** An output tap for sumTaps(): a place inside a line and its gain. */
+    struct Tap
+    {
+        const InterpolatedDelay* line;
+        int samplesBack;
+        float fraction;
+        float gain; // a negative gain subtracts the tap
+    };
 
-    /** For each of the last numSamples samples recorded, the value of tapAt(samplesBack,
-        fraction) just after that sample was written, times gain, assigned to, added to or
-        subtracted from sums[i]. Exact only while the block has not overwritten what the tap reads
-        (numSamples < bufferSize − samplesBack). */
-    void accumulateTap(int samplesBack, float fraction, float tapGain, TapMode mode, float* sums,
-                       int numSamples) const noexcept;
+    /** For each of the last numSamples samples recorded in the taps' lines, the sum of the taps'
+        values just after that sample was written: tapAt(samplesBack, fraction) × gain, added in
+        the order given, into sums[i]. Exact only while the block has not overwritten what a tap
+        reads (numSamples < bufferSize − samplesBack for each). */
+    template <int numTaps>
+    static void sumTaps(const Tap (&taps)[numTaps], float* sums, int numSamples) noexcept;
 
     double getDelaySamples() const noexcept { return delaySamples; }
     int getBufferSize() const noexcept { return bufferSize; }

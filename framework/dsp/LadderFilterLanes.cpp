@@ -139,22 +139,102 @@ void LadderFilterLanes::storeState(const State& s) noexcept
         s.s[k].store(state[k]);
 }
 
-void LadderFilterLanes::processPair(float* left, float* right, int numSamples) noexcept
+void LadderFilterLanes::storeLanes(const bool (&mask)[4], const State& s) noexcept
 {
-    const auto c = coefficients;
-    auto s = loadState();
-    const auto kept = s;
-    alignas(16) float y[4];
-    for (int i = 0; i < numSamples; ++i)
+    const auto kept = loadState();
+    State merged;
+    for (size_t k = 0; k < 5; ++k)
+        merged.s[k] = Float4::select(mask, s.s[k], kept.s[k]);
+    storeState(merged);
+}
+
+/** A filter's coefficients and state, held while it runs over a stereo pair in place. */
+class LadderFilterLanes::Run
+{
+protected:
+    Run(LadderFilterLanes& f, float* l, float* r) noexcept : filter(f), c(f.coefficients), s(f.loadState()), left(l), right(r) {}
+
+    /** One step in every lane, keeping the new state only in the lanes of `mask`. */
+    Float4 stepLanes(const bool (&mask)[4], Float4 input) noexcept
     {
+        const auto kept = s;
+        const auto y = step(input, c, s);
+        for (size_t k = 0; k < 5; ++k)
+            s.s[k] = Float4::select(mask, s.s[k], kept.s[k]);
+        return y;
+    }
+
+    LadderFilterLanes& filter;
+    const Coefficients c;
+    State s;
+    float* const left;
+    float* const right;
+};
+
+/** processPair() one sample at a time: lanes 0 and 1 on left and right. */
+class LadderFilterLanes::PairRun : private Run
+{
+public:
+    PairRun(LadderFilterLanes& f, float* l, float* r) noexcept : Run(f, l, r) {}
+
+    forcedinline void sample(int i) noexcept
+    {
+        alignas(16) float y[4];
         step(Float4::of(left[i], right[i], 0.0f, 0.0f), c, s).store(y);
         left[i] = y[0];
         right[i] = y[1];
     }
-    constexpr bool pair[4] = { true, true, false, false };
-    for (size_t k = 0; k < 5; ++k)
-        s.s[k] = Float4::select(pair, s.s[k], kept.s[k]);
-    storeState(s);
+
+    /** Stores lanes 0 and 1; lanes 2 and 3 stay as they were. */
+    void finish() noexcept
+    {
+        constexpr bool pair[4] = { true, true, false, false };
+        filter.storeLanes(pair, s);
+    }
+};
+
+/** processPairInSeries() one sample at a time: first(), then sample(i) for i = 1 to n − 1,
+    then last(n). Sample i goes through lanes 0 and 1 beside sample i − 1 through lanes 2 and 3. */
+class LadderFilterLanes::SeriesRun : private Run
+{
+public:
+    SeriesRun(LadderFilterLanes& f, float* l, float* r) noexcept : Run(f, l, r) {}
+
+    /** The first sample through lanes 0 and 1 only. */
+    void first() noexcept
+    {
+        constexpr bool firstLanes[4] = { true, true, false, false };
+        stepLanes(firstLanes, Float4::of(left[0], right[0], 0.0f, 0.0f)).store(y);
+    }
+
+    forcedinline void sample(int i) noexcept
+    {
+        step(Float4::lowFromHighFrom(Float4::of(left[i], right[i], 0.0f, 0.0f), Float4::of(0.0f, 0.0f, y[0], y[1])), c, s)
+            .store(y);
+        left[i - 1] = y[2];
+        right[i - 1] = y[3];
+    }
+
+    /** The last sample through lanes 2 and 3 only; stores the state. */
+    void last(int numSamples) noexcept
+    {
+        constexpr bool lastLanes[4] = { false, false, true, true };
+        stepLanes(lastLanes, Float4::of(0.0f, 0.0f, y[0], y[1])).store(y);
+        left[numSamples - 1] = y[2];
+        right[numSamples - 1] = y[3];
+        filter.storeState(s);
+    }
+
+private:
+    alignas(16) float y[4] {};
+};
+
+void LadderFilterLanes::processPair(float* left, float* right, int numSamples) noexcept
+{
+    PairRun run(*this, left, right);
+    for (int i = 0; i < numSamples; ++i)
+        run.sample(i);
+    run.finish();
 }
 
 void LadderFilterLanes::processPairInSeries(float* left, float* right, int numSamples) noexcept
@@ -162,37 +242,36 @@ void LadderFilterLanes::processPairInSeries(float* left, float* right, int numSa
     if (numSamples <= 0)
         return;
 
-    const auto c = coefficients;
-    auto s = loadState();
-    alignas(16) float y[4];
-
-    // The first sample through lanes 0 and 1 only.
-    {
-        const auto kept = s;
-        step(Float4::of(left[0], right[0], 0.0f, 0.0f), c, s).store(y);
-        constexpr bool first[4] = { true, true, false, false };
-        for (size_t k = 0; k < 5; ++k)
-            s.s[k] = Float4::select(first, s.s[k], kept.s[k]);
-    }
-    // Then sample i through lanes 0 and 1 beside sample i − 1 through lanes 2 and 3.
+    SeriesRun run(*this, left, right);
+    run.first();
     for (int i = 1; i < numSamples; ++i)
+        run.sample(i);
+    run.last(numSamples);
+}
+
+void LadderFilterLanes::processSeriesBesidePair(LadderFilterLanes& series, float* seriesLeft, float* seriesRight,
+                                                int seriesLength, LadderFilterLanes& pair, float* pairLeft,
+                                                float* pairRight, int pairLength) noexcept
+{
+    PairRun pairRun(pair, pairLeft, pairRight);
+    int p = 0;
+    if (seriesLength > 0)
     {
-        step(Float4::lowFromHighFrom(Float4::of(left[i], right[i], 0.0f, 0.0f),
-                                     Float4::of(0.0f, 0.0f, y[0], y[1])), c, s).store(y);
-        left[i - 1] = y[2];
-        right[i - 1] = y[3];
+        SeriesRun seriesRun(series, seriesLeft, seriesRight);
+        seriesRun.first();
+        int i = 1;
+        for (; i < seriesLength && p < pairLength; ++i, ++p)
+        {
+            seriesRun.sample(i);
+            pairRun.sample(p);
+        }
+        for (; i < seriesLength; ++i)
+            seriesRun.sample(i);
+        seriesRun.last(seriesLength);
     }
-    // The last sample through lanes 2 and 3 only.
-    {
-        const auto kept = s;
-        step(Float4::of(0.0f, 0.0f, y[0], y[1]), c, s).store(y);
-        constexpr bool last[4] = { false, false, true, true };
-        for (size_t k = 0; k < 5; ++k)
-            s.s[k] = Float4::select(last, s.s[k], kept.s[k]);
-        left[numSamples - 1] = y[2];
-        right[numSamples - 1] = y[3];
-    }
-    storeState(s);
+    for (; p < pairLength; ++p)
+        pairRun.sample(p);
+    pairRun.finish();
 }
 
 } // namespace vantrel

@@ -44,7 +44,19 @@ public:
         lanes 2 and 3 filter what lanes 0 and 1 give, one sample behind them. */
     void processPairInSeries(float* left, float* right, int numSamples) noexcept;
 
+    /** series.processPairInSeries(seriesLeft, seriesRight, seriesLength) and
+        pair.processPair(pairLeft, pairRight, pairLength) at once, on distinct samples: each gives
+        exactly what it gives alone. A filter's samples form one chain of dependent operations;
+        two chains taken in turn keep the processor busy while each waits on its own. */
+    static void processSeriesBesidePair(LadderFilterLanes& series, float* seriesLeft, float* seriesRight,
+                                        int seriesLength, LadderFilterLanes& pair, float* pairLeft,
+                                        float* pairRight, int pairLength) noexcept;
+
 private:
+    class Run;
+    class PairRun;
+    class SeriesRun;
+
     struct Coefficients
     {
         Float4 a1, b0, b1, drive, drive2, gain, gain2, comp, feedback, out[5];
@@ -58,6 +70,8 @@ private:
     static Float4 saturate(Float4 x) noexcept;
     State loadState() const noexcept;
     void storeState(const State& s) noexcept;
+    /** Stores the lanes of `s` where mask is set, keeps the others as they are. */
+    void storeLanes(const bool (&mask)[4], const State& s) noexcept;
 
     Coefficients coefficients;
     alignas(16) float state[5][4] {};

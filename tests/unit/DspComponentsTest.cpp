@@ -398,30 +398,52 @@ TEST(DspBlock, ModulatedAllpassEqualsSetDelayEverySample)
     EXPECT_EQ(blocks.getDelaySamples(), plain.getDelaySamples());
 }
 
-TEST(DspBlock, TapsOverABlockEqualTapsAfterEachSample)
+TEST(DspBlock, TapSumsOverABlockEqualTapsAfterEachSample)
 {
-    using TapMode = InterpolatedDelay::TapMode;
-    for (int back : { 1, 2, 9, 20 })
+    // Seven taps on two lines of different lengths, so their reads wrap at different places;
+    // negative gains subtract.
+    const auto input = noiseSamples(300, 5);
+    InterpolatedDelay plain[2], blocks[2];
+    for (auto* lines : { plain, blocks })
     {
-        SCOPED_TRACE(back);
-        const auto input = noiseSamples(300, 5);
-        InterpolatedDelay plain, blocks;
-        prepareLine(plain, 1000.0, 30.0, 25.0);
-        prepareLine(blocks, 1000.0, 30.0, 25.0);
-        std::vector<float> expected, scratch(input.size());
-        for (auto x : input)
-        {
-            plain.processSample(x);
-            expected.push_back(0.5f - plain.tapAt(back, 0.3f) * 0.8f);
-        }
-        const auto maxBlock = blocks.getBufferSize() - back - 1;
-        const auto actual = inBlocks(input, { maxBlock, 1, 7 }, [&](const float* in, float* out, int n, size_t) {
-            blocks.processBlock(in, scratch.data(), n);
-            std::fill(out, out + n, 0.5f);
-            blocks.accumulateTap(back, 0.3f, 0.8f, TapMode::subtract, out, n);
-        });
-        EXPECT_EQ(actual, expected);
+        prepareLine(lines[0], 1000.0, 30.0, 25.0);
+        prepareLine(lines[1], 1000.0, 17.0, 12.0);
     }
+    struct Place { int line, back; float fraction, gain; };
+    const Place places[7] = { { 0, 1, 0.3f, 0.8f }, { 1, 2, 0.7f, 0.8f }, { 0, 9, 0.0f, -0.8f }, { 1, 5, 0.5f, 0.6f },
+                              { 0, 20, 0.25f, -0.6f }, { 1, 1, 0.9f, -1.0f }, { 0, 3, 0.1f, -0.8f } };
+
+    std::vector<float> expected, scratch(input.size());
+    for (auto x : input)
+    {
+        plain[0].processSample(x);
+        plain[1].processSample(-x);
+        auto sum = 0.0f;
+        for (int k = 0; k < 7; ++k)
+        {
+            const auto value = plain[places[k].line].tapAt(places[k].back, places[k].fraction) * std::abs(places[k].gain);
+            sum = k == 0 ? value : places[k].gain < 0.0f ? sum - value : sum + value;
+        }
+        expected.push_back(sum);
+    }
+
+    InterpolatedDelay::Tap taps[7];
+    auto maxBlock = input.size();
+    for (int k = 0; k < 7; ++k)
+    {
+        const auto& line = blocks[places[k].line];
+        taps[k] = { &line, places[k].back, places[k].fraction, places[k].gain };
+        maxBlock = std::min(maxBlock, (size_t) (line.getBufferSize() - places[k].back - 1));
+    }
+    std::vector<float> negated(input.size());
+    const auto actual = inBlocks(input, { (int) maxBlock, 1, 7, 4 }, [&](const float* in, float* out, int n, size_t) {
+        for (int i = 0; i < n; ++i)
+            negated[(size_t) i] = -in[i];
+        blocks[0].processBlock(in, scratch.data(), n);
+        blocks[1].processBlock(negated.data(), scratch.data(), n);
+        InterpolatedDelay::sumTaps(taps, out, n);
+    });
+    EXPECT_EQ(actual, expected);
 }
 
 TEST(DspBlock, LfoBlocksEqualSampleBySample)

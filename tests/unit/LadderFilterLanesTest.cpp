@@ -129,3 +129,41 @@ TEST(LadderFilterLanes, SeriesPairEqualsTwoJuceFiltersOneAfterTheOther)
                 expectSame(right, expectedRight, "right");
             }
 }
+
+TEST(LadderFilterLanes, SeriesBesidePairGiveWhatEachGivesAlone)
+{
+    const Settings first = settingsTable[0], second = settingsTable[1], output = settingsTable[2];
+    auto prepare = [&](vantrel::LadderFilterLanes& series, vantrel::LadderFilterLanes& pair) {
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            series.setLane(ch, first, 48000.0);
+            series.setLane(2 + ch, second, 48000.0);
+            pair.setLane(ch, output, 48000.0);
+        }
+    };
+    vantrel::LadderFilterLanes aloneSeries, alonePair, series, pair;
+    prepare(aloneSeries, alonePair);
+    prepare(series, pair);
+
+    auto inLeft = noise(6000, 5, 1.5f), inRight = noise(6000, 6, 0.5f);
+    auto outLeft = noise(6000, 7, 3.0f), outRight = noise(6000, 8, 0.2f);
+    auto expectedInLeft = inLeft, expectedInRight = inRight, expectedOutLeft = outLeft, expectedOutRight = outRight;
+
+    // Lengths of each call for the series and the pair: longer, shorter, equal, or none.
+    const std::pair<int, int> lengths[] = { { 128, 128 }, { 100, 37 }, { 5, 128 }, { 0, 64 }, { 64, 0 }, { 1, 1 }, { 1, 0 }, { 300, 299 } };
+    int seriesStart = 0, pairStart = 0;
+    for (int round = 0; round < 6; ++round)
+        for (const auto& [n, m] : lengths)
+        {
+            aloneSeries.processPairInSeries(expectedInLeft.data() + seriesStart, expectedInRight.data() + seriesStart, n);
+            alonePair.processPair(expectedOutLeft.data() + pairStart, expectedOutRight.data() + pairStart, m);
+            vantrel::LadderFilterLanes::processSeriesBesidePair(series, inLeft.data() + seriesStart, inRight.data() + seriesStart, n,
+                                                                pair, outLeft.data() + pairStart, outRight.data() + pairStart, m);
+            seriesStart += n;
+            pairStart += m;
+        }
+    expectSame(inLeft, expectedInLeft, "series left");
+    expectSame(inRight, expectedInRight, "series right");
+    expectSame(outLeft, expectedOutLeft, "pair left");
+    expectSame(outRight, expectedOutRight, "pair right");
+}
