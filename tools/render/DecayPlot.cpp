@@ -165,28 +165,3 @@ juce::Image drawDecayPlot(const juce::AudioBuffer<float>& audio, double sampleRa
                juce::Justification::centredLeft);
     return image;
 }
-
-bool writePng(const juce::File& file, const juce::Image& image, juce::String& error)
-{
-    if (! file.getParentDirectory().createDirectory())
-    {
-        error = "cannot write " + file.getFullPathName() + ": cannot create its folder";
-        return false;
-    }
-    juce::TemporaryFile temporary(file);
-    {
-        auto stream = temporary.getFile().createOutputStream();
-        juce::PNGImageFormat png;
-        if (stream == nullptr || ! png.writeImageToStream(image, *stream))
-        {
-            error = "cannot write " + file.getFullPathName() + ": the folder is not writable";
-            return false;
-        }
-    }
-    if (! temporary.overwriteTargetFileWithTemporary())
-    {
-        error = "cannot write " + file.getFullPathName() + ": cannot replace the file";
-        return false;
-    }
-    return true;
-}

@@ -23,6 +23,3 @@ void drawTimeGrid(juce::Graphics& g, juce::Rectangle<float> area, double seconds
 /** Draws the picture. `inputLength` marks where the input ended (0: no mark). */
 juce::Image drawDecayPlot(const juce::AudioBuffer<float>& audio, double sampleRate, int inputLength,
                           const juce::String& title, int width = 1200, int height = 700);
-
-/** Writes the image as PNG through a temporary file. One line in `error` on failure. */
-bool writePng(const juce::File& file, const juce::Image& image, juce::String& error);
