@@ -13,6 +13,16 @@ const CommandOption* findOption(const std::vector<CommandOption>& options, const
 }
 } // namespace
 
+CommandOption flagOption(const juce::StringArray& names, bool& set)
+{
+    return { names, false,
+             [&set](const juce::String&, const juce::String&)
+             {
+                 set = true;
+                 return juce::String();
+             } };
+}
+
 juce::String readCommandLine(const juce::StringArray& arguments, const std::vector<CommandOption>& options,
                              const std::function<juce::String(const juce::String& argument)>& other)
 {

@@ -20,6 +20,9 @@ struct CommandOption
     std::function<juce::String(const juce::String& name, const juce::String& value)> take;
 };
 
+/** An option without a value that sets `set` when given. */
+CommandOption flagOption(const juce::StringArray& names, bool& set);
+
 /** Reads `arguments` (without the program name) in order. An option in `options` takes its value
     after '=' (--block=256) or from the next argument, but never from one that starts with "--":
     "-o --plot x.png" must not write a file named "--plot". Every other argument, a plain word or

@@ -31,18 +31,10 @@ std::optional<RenderOptions::Automation> readAutomation(const juce::String& text
 std::vector<CommandOption> renderCommandOptions(RenderOptions& options, std::optional<juce::File>& output,
                                                 const juce::File& workingDirectory)
 {
-    auto flag = [](bool& set)
-    {
-        return [&set](const juce::String&, const juce::String&)
-        {
-            set = true;
-            return juce::String();
-        };
-    };
     return {
-        { { "-h", "--help" }, false, flag(options.showHelp) },
-        { { "--analyse", "--analyze" }, false, flag(options.analyse) },
-        { { "--list-presets" }, false, flag(options.listPresets) },
+        flagOption({ "-h", "--help" }, options.showHelp),
+        flagOption({ "--analyse", "--analyze" }, options.analyse),
+        flagOption({ "--list-presets" }, options.listPresets),
         { { "-o", "--output" }, true,
           [&output, workingDirectory](const juce::String& name, const juce::String& value)
           {

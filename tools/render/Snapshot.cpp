@@ -40,10 +40,11 @@ void runPendingMessages()
 
 bool isSnapshotRequest(const juce::StringArray& arguments)
 {
-    for (const auto& argument : arguments)
-        if (argument == "--snapshot" || argument.startsWith("--snapshot="))
-            return true;
-    return false;
+    // Read as a flag, --snapshot takes no value, so no other argument is passed over.
+    bool requested = false;
+    readCommandLine(arguments, { flagOption({ "--snapshot" }, requested) },
+                    [](const juce::String&) { return juce::String(); });
+    return requested;
 }
 
 const UsageOption snapshotPictureUsage { "--snapshot PICTURE.png",
@@ -71,12 +72,7 @@ SnapshotOptionsOrError parseSnapshotArguments(const juce::StringArray& arguments
     auto& options = result.options;
     std::optional<juce::File> picture;
     const std::vector<CommandOption> snapshotOptions {
-        { { "-h", "--help" }, false,
-          [&options](const juce::String&, const juce::String&)
-          {
-              options.showHelp = true;
-              return juce::String();
-          } },
+        flagOption({ "-h", "--help" }, options.showHelp),
         { { "--snapshot" }, true,
           [&picture, workingDirectory](const juce::String&, const juce::String& value)
           { return takeFileOnce(picture, "picture", value, workingDirectory); } },
