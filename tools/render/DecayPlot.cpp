@@ -4,9 +4,7 @@
 
 namespace
 {
-const juce::Colour background { 0xff15181c };
-const juce::Colour grid { 0xff2c323a };
-const juce::Colour label { 0xffb8c0c8 };
+using namespace plotColours;
 const juce::Colour leftColour { 0xff90ee90 };  // light green, the product's accent
 const juce::Colour rightColour { 0xff6aa8e8 };
 const juce::Colour envelopeColour { 0xfff0c060 };
