@@ -15,11 +15,11 @@ constexpr int fileProblem = 1;   ///< a file could not be read or written
 constexpr int wrongArgument = 2; ///< an option, parameter or value that is not understood or does not fit
 } // namespace exitCode
 
-/** Writes the problem and returns `exitCode` (exitCode::fileProblem or exitCode::wrongArgument). */
-inline int failWith(std::ostream& err, const juce::String& message, int exitCode)
+/** Writes the problem and returns `code` (exitCode::fileProblem or exitCode::wrongArgument). */
+inline int failWith(std::ostream& err, const juce::String& message, int code)
 {
     err << "tz5-render: " << message << "\n";
-    return exitCode;
+    return code;
 }
 
 /** Writes something the user should know that does not stop the command. */

@@ -102,7 +102,7 @@ struct ResolvedSetting
 /** The parameter a --set or --automate names and the value it asks for; none, with `error` set
     ("OPTION ID=VALUE: ..."), when either is not understood. */
 std::optional<ResolvedSetting> resolveSetting(juce::AudioProcessor& processor, const RenderOptions::Setting& setting,
-                                       const juce::String& option, juce::String& error)
+                                              const juce::String& option, juce::String& error)
 {
     auto* parameter = findParameterById(processor, setting.parameterId);
     if (parameter == nullptr)
