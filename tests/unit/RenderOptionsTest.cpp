@@ -125,3 +125,34 @@ TEST(RenderOptions, RefusesBadArgumentsWithOneLine)
         EXPECT_FALSE(parsed.error.containsChar('\n')) << c[0];
     }
 }
+
+// --tail, --rate, --automate and --scale read their numbers alike: a form one of them takes,
+// every one takes.
+TEST(RenderOptions, EveryDecimalOptionTakesTheSameForms)
+{
+    struct Option
+    {
+        juce::StringArray before;
+        juce::String number, after;
+    };
+    const Option options[] = {
+        { { "-o", "x.wav", "--tail" }, "2", "" },
+        { { "--analyse", "--rate" }, "48000", "" },
+        { { "-o", "x.wav", "--automate" }, "2", ":mix=0.5" },
+        { { "--snapshot", "x.png", "--scale" }, "1", "" },
+    };
+    auto error = [](const Option& option, const juce::String& form)
+    {
+        auto arguments = option.before;
+        arguments.add(form.replace("N", option.number) + option.after);
+        return arguments[0] == "--snapshot" ? parseSnapshotArguments(arguments, here).error
+                                            : parseRenderArguments(arguments, here).error;
+    };
+    for (const auto& option : options)
+    {
+        for (const auto* form : { "N", "N.", "N.0", "0N" })
+            EXPECT_EQ(error(option, form), "") << option.before.joinIntoString(" ") << " " << form;
+        for (const auto* form : { ".", "N.0.0", "Ne0", "+N", "-N", "N,0", "0xN" })
+            EXPECT_NE(error(option, form), "") << option.before.joinIntoString(" ") << " " << form;
+    }
+}

@@ -6,7 +6,7 @@
 #include "tools/render/CommandMessages.h"
 #include "tools/render/DecayAnalysis.h"
 #include "tools/render/DecayAnalysisPlot.h"
-#include "tools/render/DecayPlot.h"
+#include "tools/render/OutputFiles.h"
 #include "tools/render/ParameterSettings.h"
 #include "tools/render/PresetLookup.h"
 #include "tools/render/Rendering.h"
@@ -45,7 +45,7 @@ int renderImpulseResponse(const RenderOptions& options, LoadedAudio& response, j
     TailRule tail;
     tail.fixedSeconds = TailRule::maximumAutomaticSeconds;
     response.samples = renderThroughProcessor(processor, impulse, response.sampleRate, options.blockSize, tail);
-    return 0;
+    return exitCode::done;
 }
 } // namespace
 
@@ -56,9 +56,10 @@ int runAnalyseCommand(const RenderOptions& options, std::ostream& out, std::ostr
     if (options.input)
     {
         if (options.preset || ! options.settings.empty())
-            return failWith(err, "--set and --preset change a rendered response, not a given one", 2);
+            return failWith(err, "--set and --preset change a rendered response, not a given one",
+                            exitCode::wrongArgument);
         if (! readInputAudio(*options.input, response, error))
-            return failWith(err, error, 1);
+            return failWith(err, error, exitCode::fileProblem);
         for (const auto& warning : response.warnings)
             warnWith(err, warning);
         title = options.input->getFileName();
@@ -70,7 +71,7 @@ int runAnalyseCommand(const RenderOptions& options, std::ostream& out, std::ostr
         if (options.output != juce::File())
         {
             if (! writeFloatWav(options.output, response.samples, response.sampleRate, error))
-                return failWith(err, error, 1);
+                return failWith(err, error, exitCode::fileProblem);
             out << "impulse response: " << options.output.getFullPathName() << "\n";
         }
     }
@@ -85,8 +86,8 @@ int runAnalyseCommand(const RenderOptions& options, std::ostream& out, std::ostr
         const auto heading = "Vantrel TZ5 Reverb  -  decay of " + title + "  ("
                              + juce::String((int) response.sampleRate) + " Hz)";
         if (! writePng(*options.plot, drawDecayAnalysis(analysis, heading), error))
-            return failWith(err, error, 1);
+            return failWith(err, error, exitCode::fileProblem);
         out << "plot: " << options.plot->getFullPathName() << "\n";
     }
-    return 0;
+    return exitCode::done;
 }

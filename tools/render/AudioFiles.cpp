@@ -1,10 +1,10 @@
 #include "tools/render/AudioFiles.h"
 
+#include "tools/render/OutputFiles.h"
+
 #include <algorithm>
 #include <cmath>
 #include <optional>
-
-#include <sys/stat.h>
 
 namespace
 {
@@ -131,74 +131,25 @@ bool readInputAudio(const juce::File& file, LoadedAudio& loaded, juce::String& e
     return true;
 }
 
-bool canWriteFile(const juce::File& file, juce::String& error)
-{
-    const auto refuse = [&](const juce::String& why)
-    {
-        error = "cannot write " + file.getFullPathName() + ": " + why;
-        return false;
-    };
-    if (file.isDirectory())
-        return refuse("it is a folder");
-    auto folder = file.getParentDirectory();
-    while (! folder.exists() && folder != folder.getParentDirectory())
-        folder = folder.getParentDirectory();
-    if (! folder.isDirectory())
-        return refuse(folder.getFullPathName() + " is not a folder");
-    // Trying is the only sure test (permissions, read-only disks, root's rights).
-    juce::TemporaryFile probe(folder.getChildFile(file.getFileName()));
-    if (! probe.getFile().create().wasOk())
-        return refuse("the folder " + folder.getFullPathName() + " is not writable");
-    return true;
-}
-
 bool writeFloatWav(const juce::File& file, const juce::AudioBuffer<float>& samples, double sampleRate,
                    juce::String& error)
 {
-    if (! file.getParentDirectory().createDirectory())
-    {
-        error = "cannot write " + file.getFullPathName() + ": cannot create its folder";
-        return false;
-    }
-
-    juce::TemporaryFile temporary(file);
-    {
-        auto stream = temporary.getFile().createOutputStream();
-        if (stream == nullptr)
+    return writeThroughTemporaryFile(
+        file,
+        [&](const juce::File& temporary)
         {
-            error = "cannot write " + file.getFullPathName() + ": the folder is not writable";
-            return false;
-        }
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer(
-            wav.createWriterFor(stream.get(), sampleRate, (unsigned int) samples.getNumChannels(), 32, {}, 0));
-        if (writer == nullptr)
-        {
-            error = "cannot write " + file.getFullPathName() + ": WAV cannot hold this rate or channel count";
-            return false;
-        }
-        stream.release(); // the writer owns it now
-        if (! writer->writeFromAudioSampleBuffer(samples, 0, samples.getNumSamples()))
-        {
-            error = "cannot write " + file.getFullPathName() + ": the disk refused the data";
-            return false;
-        }
-    }
-
-    if (! temporary.overwriteTargetFileWithTemporary())
-    {
-        error = "cannot write " + file.getFullPathName() + ": cannot replace the file";
-        return false;
-    }
-    return true;
-}
-
-bool isSameFileOnDisk(const juce::File& a, const juce::File& b)
-{
-    if (a == b)
-        return true;
-    struct stat sa {}, sb {};
-    if (stat(a.getFullPathName().toRawUTF8(), &sa) != 0 || stat(b.getFullPathName().toRawUTF8(), &sb) != 0)
-        return false;
-    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+            auto stream = temporary.createOutputStream();
+            if (stream == nullptr)
+                return juce::String("the folder is not writable");
+            juce::WavAudioFormat wav;
+            std::unique_ptr<juce::AudioFormatWriter> writer(
+                wav.createWriterFor(stream.get(), sampleRate, (unsigned int) samples.getNumChannels(), 32, {}, 0));
+            if (writer == nullptr)
+                return juce::String("WAV cannot hold this rate or channel count");
+            stream.release(); // the writer owns it now
+            if (! writer->writeFromAudioSampleBuffer(samples, 0, samples.getNumSamples()))
+                return juce::String("the disk refused the data");
+            return juce::String();
+        },
+        error);
 }

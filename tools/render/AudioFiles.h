@@ -22,15 +22,6 @@ bool readAudioFile(const juce::File& file, LoadedAudio& loaded, juce::String& er
     counted in a warning. */
 bool readInputAudio(const juce::File& file, LoadedAudio& loaded, juce::String& error);
 
-/** Whether `file` could be written, checked before any work and without creating anything: it
-    is not a folder, and its nearest existing folder takes a new file (missing folders below it
-    are created when writing). False with `error` set otherwise. */
-bool canWriteFile(const juce::File& file, juce::String& error);
-
-/** Writes 32-bit float WAV. The samples go to a temporary file beside the target first, which
-    then replaces the target, so a failed write leaves any earlier file as it was. */
+/** Writes 32-bit float WAV through a temporary file (writeThroughTemporaryFile). */
 bool writeFloatWav(const juce::File& file, const juce::AudioBuffer<float>& samples, double sampleRate,
                    juce::String& error);
-
-/** True when both names lead to the same file on disk (links and relative paths included). */
-bool isSameFileOnDisk(const juce::File& a, const juce::File& b);

@@ -6,9 +6,7 @@
 
 namespace
 {
-const juce::Colour background { 0xff15181c };
-const juce::Colour grid { 0xff2c323a };
-const juce::Colour label { 0xffb8c0c8 };
+using namespace plotColours;
 
 constexpr float topDb = 0.0f, bottomDb = -80.0f;
 

@@ -4,9 +4,7 @@
 
 namespace
 {
-const juce::Colour background { 0xff15181c };
-const juce::Colour grid { 0xff2c323a };
-const juce::Colour label { 0xffb8c0c8 };
+using namespace plotColours;
 const juce::Colour leftColour { 0xff90ee90 };  // light green, the product's accent
 const juce::Colour rightColour { 0xff6aa8e8 };
 const juce::Colour envelopeColour { 0xfff0c060 };
@@ -164,29 +162,4 @@ juce::Image drawDecayPlot(const juce::AudioBuffer<float>& audio, double sampleRa
     g.drawText(envelopeLabel, envelopeArea.toNearestInt().removeFromTop(16).translated(6, 2),
                juce::Justification::centredLeft);
     return image;
-}
-
-bool writePng(const juce::File& file, const juce::Image& image, juce::String& error)
-{
-    if (! file.getParentDirectory().createDirectory())
-    {
-        error = "cannot write " + file.getFullPathName() + ": cannot create its folder";
-        return false;
-    }
-    juce::TemporaryFile temporary(file);
-    {
-        auto stream = temporary.getFile().createOutputStream();
-        juce::PNGImageFormat png;
-        if (stream == nullptr || ! png.writeImageToStream(image, *stream))
-        {
-            error = "cannot write " + file.getFullPathName() + ": the folder is not writable";
-            return false;
-        }
-    }
-    if (! temporary.overwriteTargetFileWithTemporary())
-    {
-        error = "cannot write " + file.getFullPathName() + ": cannot replace the file";
-        return false;
-    }
-    return true;
 }

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 namespace
 {
@@ -16,19 +15,6 @@ juce::StringArray knownIds(juce::AudioProcessor& processor)
         if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*>(parameter))
             ids.add(withId->paramID);
     return ids;
-}
-
-/** The whole text as one number ("0.25", "1e-3"), or none. */
-std::optional<double> bareNumber(const juce::String& text)
-{
-    if (text.isEmpty() || ! text.containsOnly("0123456789.+-eE"))
-        return std::nullopt;
-    const auto utf8 = text.toStdString();
-    char* end = nullptr;
-    const double value = std::strtod(utf8.c_str(), &end);
-    if (end != utf8.c_str() + utf8.size())
-        return std::nullopt;
-    return value;
 }
 
 juce::String rangeText(double low, double high, const char* unit)
@@ -47,17 +33,17 @@ juce::AudioProcessorParameter* findParameterById(juce::AudioProcessor& processor
 }
 
 std::optional<float> readSettingValue(juce::AudioProcessorParameter& parameter, const juce::String& id,
-                                      const juce::String& rawValue, juce::String& error)
+                                      const juce::String& rawValue, juce::String& error, const juce::String& option)
 {
     const auto value = rawValue.trim();
-    const auto prefix = "--set " + id + "=" + rawValue + ": ";
+    const auto prefix = option + " " + id + "=" + rawValue + ": ";
     auto fail = [&](const juce::String& why) -> std::optional<float>
     {
         error = prefix + why;
         return std::nullopt;
     };
 
-    if (const auto bare = bareNumber(value))
+    if (const auto bare = readNumber(value, NumberForm::scientific))
     {
         if (! (*bare >= 0.0 && *bare <= 1.0))
             return fail("a bare number is the normalised value, from 0 to 1");
@@ -105,22 +91,42 @@ std::optional<float> readSettingValue(juce::AudioProcessorParameter& parameter, 
     return fail("value not understood");
 }
 
+namespace
+{
+struct ResolvedSetting
+{
+    juce::AudioProcessorParameter* parameter;
+    float normalised;
+};
+
+/** The parameter a --set or --automate names and the value it asks for; none, with `error` set
+    ("OPTION ID=VALUE: ..."), when either is not understood. */
+std::optional<ResolvedSetting> resolveSetting(juce::AudioProcessor& processor, const RenderOptions::Setting& setting,
+                                              const juce::String& option, juce::String& error)
+{
+    auto* parameter = findParameterById(processor, setting.parameterId);
+    if (parameter == nullptr)
+    {
+        error = option + " " + setting.parameterId + "=" + setting.value + ": unknown parameter ID (known: "
+                + knownIds(processor).joinIntoString(" ") + ")";
+        return std::nullopt;
+    }
+    const auto normalised = readSettingValue(*parameter, setting.parameterId, setting.value, error, option);
+    if (! normalised)
+        return std::nullopt;
+    return ResolvedSetting { parameter, *normalised };
+}
+} // namespace
+
 bool applyParameterSettings(juce::AudioProcessor& processor, const std::vector<RenderOptions::Setting>& settings,
                             juce::String& error)
 {
     for (const auto& setting : settings)
     {
-        auto* parameter = findParameterById(processor, setting.parameterId);
-        if (parameter == nullptr)
-        {
-            error = "--set " + setting.parameterId + "=" + setting.value + ": unknown parameter ID (known: "
-                    + knownIds(processor).joinIntoString(" ") + ")";
+        const auto change = resolveSetting(processor, setting, "--set", error);
+        if (! change)
             return false;
-        }
-        const auto normalised = readSettingValue(*parameter, setting.parameterId, setting.value, error);
-        if (! normalised)
-            return false;
-        parameter->setValue(*normalised);
+        change->parameter->setValue(change->normalised);
     }
     return true;
 }
@@ -162,22 +168,11 @@ std::optional<std::vector<ScheduledChange>> scheduleAutomation(juce::AudioProces
     std::vector<ScheduledChange> changes;
     for (const auto& change : automation)
     {
-        const auto& setting = change.setting;
-        auto* parameter = findParameterById(processor, setting.parameterId);
-        if (parameter == nullptr)
-        {
-            error = "--automate " + setting.parameterId + "=" + setting.value + ": unknown parameter ID (known: "
-                    + knownIds(processor).joinIntoString(" ") + ")";
+        const auto setting = resolveSetting(processor, change.setting, "--automate", error);
+        if (! setting)
             return std::nullopt;
-        }
-        const auto normalised = readSettingValue(*parameter, setting.parameterId, setting.value, error);
-        if (! normalised)
-        {
-            error = error.replaceFirstOccurrenceOf("--set ", "--automate ");
-            return std::nullopt;
-        }
         const auto sample = (juce::int64) std::ceil(change.seconds * sampleRate - 1.0e-9);
-        changes.push_back({ sample, parameter, *normalised });
+        changes.push_back({ sample, setting->parameter, setting->normalised });
     }
     std::stable_sort(changes.begin(), changes.end(),
                      [](const auto& a, const auto& b) { return a.sample < b.sample; });

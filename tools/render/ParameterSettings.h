@@ -17,10 +17,12 @@ juce::AudioProcessorParameter* findParameterById(juce::AudioProcessor& processor
 /** Reads a --set VALUE for this parameter as a normalised value. A bare number is the host's
     normalised value (0..1); anything else is read by the parameter itself, as a host's typed
     value is (ObloAudioParameter::readValueText): "25ms", "8000hz", "8 khz", "70/30", "on"/"off",
-    "60%" (the knob position the percent text shows). None, with `error` set, when the text is
-    not understood or lies outside the parameter's range. */
+    "60%" (the knob position the percent text shows). None, with `error` set ("--set ID=VALUE:
+    why", named after `option`), when the text is not understood or lies outside the parameter's
+    range. */
 std::optional<float> readSettingValue(juce::AudioProcessorParameter& parameter, const juce::String& id,
-                                      const juce::String& value, juce::String& error);
+                                      const juce::String& value, juce::String& error,
+                                      const juce::String& option = "--set");
 
 /** Applies all settings in order. Stops at the first problem (nothing after it is applied). */
 bool applyParameterSettings(juce::AudioProcessor& processor, const std::vector<RenderOptions::Setting>& settings,

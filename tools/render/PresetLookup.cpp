@@ -3,6 +3,7 @@
 #include "framework/state/PresetLibrary.h"
 #include "product/TZ5FactoryPresets.h"
 #include "product/VantrelAlgorithmicReverbAudioProcessor.h"
+#include "tools/render/CommandMessages.h"
 #include "tools/render/ParameterSettings.h"
 
 std::optional<juce::File> findLibraryPreset(const vantrel::PluginState& state, const juce::String& name)
@@ -63,6 +64,6 @@ int applyPresetAndSettings(VantrelAlgorithmicReverbAudioProcessor& processor, co
                            juce::String& error)
 {
     if (options.preset && ! applyPresetArgument(processor, *options.preset, options.presetArgument, error))
-        return 1;
-    return applyParameterSettings(processor, options.settings, error) ? 0 : 2;
+        return exitCode::fileProblem;
+    return applyParameterSettings(processor, options.settings, error) ? exitCode::done : exitCode::wrongArgument;
 }

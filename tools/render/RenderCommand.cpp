@@ -6,6 +6,7 @@
 #include "tools/render/DecayPlot.h"
 #include "tools/render/AnalyseCommand.h"
 #include "tools/render/DemoSignal.h"
+#include "tools/render/OutputFiles.h"
 #include "tools/render/ParameterSettings.h"
 #include "tools/render/PresetLookup.h"
 #include "tools/render/ProgressBar.h"
@@ -26,18 +27,18 @@ int runRenderCommand(const juce::StringArray& arguments, const juce::File& worki
 {
     const auto parsed = parseRenderArguments(arguments, workingDirectory);
     if (parsed.error.isNotEmpty())
-        return failWith(err, parsed.error + " (tz5-render --help shows the usage)", 2);
+        return failWith(err, parsed.error + " (tz5-render --help shows the usage)", exitCode::wrongArgument);
     const auto& options = parsed.options;
     if (options.showHelp)
     {
         out << renderUsage();
-        return 0;
+        return exitCode::done;
     }
     if (options.listPresets)
     {
         VantrelAlgorithmicReverbAudioProcessor processor; // sets up the library as the plug-in does
         out << describePresetLibrary(processor.state);
-        return 0;
+        return exitCode::done;
     }
 
     // Everything that can be refused is checked before anything is written or rendered.
@@ -46,22 +47,24 @@ int runRenderCommand(const juce::StringArray& arguments, const juce::File& worki
     {
         juce::String error;
         if (target && ! canWriteFile(*target, error))
-            return failWith(err, error, 1);
+            return failWith(err, error, exitCode::fileProblem);
     }
     if (options.analyse)
         return runAnalyseCommand(options, out, err);
 
     if (options.input && isSameFileOnDisk(*options.input, options.output))
-        return failWith(err, "the output would overwrite the input " + options.input->getFullPathName(), 2);
+        return failWith(err, "the output would overwrite the input " + options.input->getFullPathName(),
+                        exitCode::wrongArgument);
     if (options.input && options.plot && isSameFileOnDisk(*options.input, *options.plot))
-        return failWith(err, "the plot would overwrite the input " + options.input->getFullPathName(), 2);
+        return failWith(err, "the plot would overwrite the input " + options.input->getFullPathName(),
+                        exitCode::wrongArgument);
 
     LoadedAudio input;
     if (options.input)
     {
         juce::String error;
         if (! readInputAudio(*options.input, input, error))
-            return failWith(err, error, 1);
+            return failWith(err, error, exitCode::fileProblem);
         for (const auto& warning : input.warnings)
             warnWith(err, warning);
     }
@@ -74,7 +77,7 @@ int runRenderCommand(const juce::StringArray& arguments, const juce::File& worki
     VantrelAlgorithmicReverbAudioProcessor processor;
     if (! prepareLayoutForChannels(processor, input.samples.getNumChannels()))
         return failWith(err, "the reverb takes mono or stereo audio, the input has "
-                                 + juce::String(input.samples.getNumChannels()) + " channels", 1);
+                                 + juce::String(input.samples.getNumChannels()) + " channels", exitCode::fileProblem);
 
     // As a host restoring a project: the preset, then single values, all before prepareToPlay.
     {
@@ -85,7 +88,7 @@ int runRenderCommand(const juce::StringArray& arguments, const juce::File& worki
     juce::String automationError;
     const auto changes = scheduleAutomation(processor, options.automation, input.sampleRate, automationError);
     if (! changes)
-        return failWith(err, automationError, 2);
+        return failWith(err, automationError, exitCode::wrongArgument);
 
     out << "input:  " << (options.input ? options.input->getFullPathName() : juce::String("built-in demo"))
         << " (" << describeLength(input.samples, input.sampleRate) << ")\n";
@@ -109,7 +112,7 @@ int runRenderCommand(const juce::StringArray& arguments, const juce::File& worki
 
     juce::String error;
     if (! writeFloatWav(options.output, output, input.sampleRate, error))
-        return failWith(err, error, 1);
+        return failWith(err, error, exitCode::fileProblem);
     out << "output: " << options.output.getFullPathName() << " (" << describeLength(output, input.sampleRate)
         << ", 32-bit float)\n";
 
@@ -119,8 +122,8 @@ int runRenderCommand(const juce::StringArray& arguments, const juce::File& worki
                            + describeLength(output, input.sampleRate) + ")";
         if (! writePng(*options.plot,
                        drawDecayPlot(output, input.sampleRate, input.samples.getNumSamples(), title), error))
-            return failWith(err, error, 1);
+            return failWith(err, error, exitCode::fileProblem);
         out << "plot:   " << options.plot->getFullPathName() << "\n";
     }
-    return 0;
+    return exitCode::done;
 }

@@ -6,17 +6,138 @@
 
 namespace
 {
-bool isWholeNumber(const juce::String& text)
+/** "ID=VALUE" as a setting, or none when either side is empty. */
+std::optional<RenderOptions::Setting> readSetting(const juce::String& text)
 {
-    return text.isNotEmpty() && text.containsOnly("0123456789");
+    const auto id = text.upToFirstOccurrenceOf("=", false, false).trim();
+    const auto value = text.fromFirstOccurrenceOf("=", false, false).trim();
+    if (! text.containsChar('=') || id.isEmpty() || value.isEmpty())
+        return std::nullopt;
+    return RenderOptions::Setting { id, value };
 }
 
-bool isDecimalNumber(const juce::String& text)
+/** "SECONDS:ID=VALUE" as an automation point, or none when a part is missing or no time. */
+std::optional<RenderOptions::Automation> readAutomation(const juce::String& text)
 {
-    return text.isNotEmpty() && text.containsOnly("0123456789.") && text.indexOfChar('.') == text.lastIndexOfChar('.')
-           && text != ".";
+    const auto seconds = readNumber(text.upToFirstOccurrenceOf(":", false, false).trim(), NumberForm::decimal);
+    const auto setting = readSetting(text.fromFirstOccurrenceOf(":", false, false));
+    if (! text.containsChar(':') || ! setting || ! seconds || ! std::isfinite(*seconds))
+        return std::nullopt;
+    return RenderOptions::Automation { *seconds, *setting };
+}
+
+/** The options of a render (and of --analyse and --list-presets), read into `options`; the
+    output goes to `output` so that a second one can be told apart from the first. */
+std::vector<CommandOption> renderCommandOptions(RenderOptions& options, std::optional<juce::File>& output,
+                                                const juce::File& workingDirectory)
+{
+    return {
+        flagOption({ "-h", "--help" }, options.showHelp),
+        flagOption({ "--analyse", "--analyze" }, options.analyse),
+        flagOption({ "--list-presets" }, options.listPresets),
+        { { "-o", "--output" }, true,
+          [&output, workingDirectory](const juce::String& name, const juce::String& value)
+          {
+              if (! output && value.endsWithChar('/'))
+                  return name + " needs a file name, got the folder '" + value + "'";
+              return takeFileOnce(output, "output file", value, workingDirectory);
+          } },
+        settingOption(options.settings),
+        { { "--automate" }, true,
+          [&options](const juce::String&, const juce::String& value)
+          {
+              const auto automation = readAutomation(value);
+              if (! automation)
+                  return "--automate needs SECONDS:ID=VALUE, got '" + value + "'";
+              options.automation.push_back(*automation);
+              return juce::String();
+          } },
+        { { "--preset" }, true,
+          [&options, workingDirectory](const juce::String&, const juce::String& value)
+          {
+              options.preset = workingDirectory.getChildFile(value);
+              options.presetArgument = value;
+              return juce::String();
+          } },
+        { { "--rate" }, true,
+          [&options](const juce::String&, const juce::String& value)
+          {
+              const auto rate = readNumber(value, NumberForm::decimal);
+              if (! rate || *rate < minimumAnalysisRate || *rate > maximumAnalysisRate)
+                  return "--rate needs hertz from " + juce::String((int) minimumAnalysisRate) + " to "
+                         + juce::String((int) maximumAnalysisRate) + ", got '" + value + "'";
+              options.analysisRate = *rate;
+              return juce::String();
+          } },
+        { { "--block" }, true,
+          [&options](const juce::String&, const juce::String& value)
+          {
+              const auto samples = readNumber(value, NumberForm::whole);
+              if (! samples || *samples < 1 || *samples > maximumRenderBlockSize)
+                  return "--block needs a whole number of samples from 1 to " + juce::String(maximumRenderBlockSize)
+                         + ", got '" + value + "'";
+              options.blockSize = (int) *samples;
+              return juce::String();
+          } },
+        { { "--tail" }, true,
+          [&options](const juce::String&, const juce::String& value)
+          {
+              const auto seconds = readNumber(value, NumberForm::decimal);
+              if (! seconds || *seconds > maximumFixedTailSeconds)
+                  return "--tail needs seconds from 0 to " + juce::String((int) maximumFixedTailSeconds) + ", got '"
+                         + value + "'";
+              options.tailSeconds = *seconds;
+              return juce::String();
+          } },
+        { { "--plot" }, true,
+          [&options, workingDirectory](const juce::String&, const juce::String& value)
+          {
+              options.plot = workingDirectory.getChildFile(value);
+              if (! options.plot->hasFileExtension("png"))
+                  return "--plot writes a PNG picture, so its name ends in .png, got '" + value + "'";
+              return juce::String();
+          } },
+    };
+}
+
+/** What the options ask for together that cannot be done; empty when it can. */
+juce::String refuseConflicts(const RenderOptions& options, bool haveOutput)
+{
+    if (options.showHelp || options.listPresets)
+        return {};
+    if (options.analysisRate && (! options.analyse || options.input))
+        return "--rate sets the rate of the rendered impulse response: only with --analyse and no input";
+    if (! haveOutput && ! options.analyse)
+        return "no output file: give -o OUTPUT.wav";
+    if (options.input && *options.input == options.output)
+        return "the output would overwrite the input " + options.output.getFullPathName();
+    if (options.plot && (*options.plot == options.output || (options.input && *options.plot == *options.input)))
+        return "the plot would overwrite " + options.plot->getFullPathName();
+    return {};
 }
 } // namespace
+
+juce::String takeFileOnce(std::optional<juce::File>& file, const juce::String& what, const juce::String& value,
+                          const juce::File& workingDirectory)
+{
+    if (file)
+        return "only one " + what + ", got '" + file->getFileName() + "' and '" + value + "'";
+    file = workingDirectory.getChildFile(value);
+    return {};
+}
+
+CommandOption settingOption(std::vector<RenderOptions::Setting>& settings)
+{
+    return { { "--set" }, true,
+             [&settings](const juce::String&, const juce::String& value)
+             {
+                 const auto setting = readSetting(value);
+                 if (! setting)
+                     return "--set needs ID=VALUE, got '" + value + "'";
+                 settings.push_back(*setting);
+                 return juce::String();
+             } };
+}
 
 juce::String formatUsageOptions(std::initializer_list<UsageOption> options)
 {
@@ -88,143 +209,17 @@ RenderOptionsOrError parseRenderArguments(const juce::StringArray& arguments, co
 {
     RenderOptionsOrError result;
     auto& options = result.options;
-    bool haveOutput = false;
-
-    auto fail = [&result](const juce::String& message)
-    {
-        result.error = message;
-        return result;
-    };
-
-    for (int i = 0; i < arguments.size(); ++i)
-    {
-        const auto argument = arguments[i];
-
-        // Options take their value from the next argument or after '=' (--block=256).
-        juce::String name = argument;
-        std::optional<juce::String> attached;
-        if (argument.startsWith("--") && argument.containsChar('='))
-        {
-            name = argument.upToFirstOccurrenceOf("=", false, false);
-            attached = argument.fromFirstOccurrenceOf("=", false, false);
-        }
-
-        // The next argument is never taken as a value when it is an option itself: "-o --plot x.png"
-        // must not write a file named "--plot".
-        auto takeValue = [&]() -> std::optional<juce::String>
-        {
-            if (attached)
-                return attached;
-            if (i + 1 >= arguments.size() || arguments[i + 1].startsWith("--"))
-                return std::nullopt;
-            return arguments[++i];
-        };
-
-        if (name == "-h" || name == "--help")
-        {
-            options.showHelp = true;
-            continue;
-        }
-        if (name == "--analyse" || name == "--analyze" || name == "--list-presets")
-        {
-            (name == "--list-presets" ? options.listPresets : options.analyse) = true;
-            continue;
-        }
-
-        const bool takesValue = name == "-o" || name == "--output" || name == "--set" || name == "--preset"
-                                || name == "--block" || name == "--tail" || name == "--plot"
-                                || name == "--automate" || name == "--rate";
-        if (takesValue)
-        {
-            const auto value = takeValue();
-            if (! value || value->isEmpty())
-                return fail(name + " needs a value");
-
-            if (name == "-o" || name == "--output")
-            {
-                if (haveOutput)
-                    return fail("only one output file, got '" + options.output.getFileName() + "' and '" + *value
-                                + "'");
-                if (value->endsWithChar('/'))
-                    return fail(name + " needs a file name, got the folder '" + *value + "'");
-                options.output = workingDirectory.getChildFile(*value);
-                haveOutput = true;
-            }
-            else if (name == "--set")
-            {
-                const auto id = value->upToFirstOccurrenceOf("=", false, false).trim();
-                const auto setting = value->fromFirstOccurrenceOf("=", false, false).trim();
-                if (! value->containsChar('=') || id.isEmpty() || setting.isEmpty())
-                    return fail("--set needs ID=VALUE, got '" + *value + "'");
-                options.settings.push_back({ id, setting });
-            }
-            else if (name == "--automate")
-            {
-                const auto time = value->upToFirstOccurrenceOf(":", false, false).trim();
-                const auto change = value->fromFirstOccurrenceOf(":", false, false);
-                const auto id = change.upToFirstOccurrenceOf("=", false, false).trim();
-                const auto setting = change.fromFirstOccurrenceOf("=", false, false).trim();
-                const double seconds = time.getDoubleValue();
-                if (! value->containsChar(':') || ! change.containsChar('=') || id.isEmpty() || setting.isEmpty()
-                    || ! isDecimalNumber(time) || ! std::isfinite(seconds))
-                    return fail("--automate needs SECONDS:ID=VALUE, got '" + *value + "'");
-                options.automation.push_back({ seconds, { id, setting } });
-            }
-            else if (name == "--preset")
-            {
-                options.preset = workingDirectory.getChildFile(*value);
-                options.presetArgument = *value;
-            }
-            else if (name == "--rate")
-            {
-                const double rate = value->getDoubleValue();
-                if (! isDecimalNumber(*value) || rate < minimumAnalysisRate || rate > maximumAnalysisRate)
-                    return fail("--rate needs hertz from " + juce::String((int) minimumAnalysisRate) + " to "
-                                + juce::String((int) maximumAnalysisRate) + ", got '" + *value + "'");
-                options.analysisRate = rate;
-            }
-            else if (name == "--block")
-            {
-                if (! isWholeNumber(*value) || value->length() > 6 || value->getIntValue() < 1
-                    || value->getIntValue() > maximumRenderBlockSize)
-                    return fail("--block needs a whole number of samples from 1 to "
-                                + juce::String(maximumRenderBlockSize) + ", got '" + *value + "'");
-                options.blockSize = value->getIntValue();
-            }
-            else if (name == "--tail")
-            {
-                const double seconds = value->getDoubleValue();
-                if (! isDecimalNumber(*value) || ! std::isfinite(seconds) || seconds > maximumFixedTailSeconds)
-                    return fail("--tail needs seconds from 0 to " + juce::String((int) maximumFixedTailSeconds)
-                                + ", got '" + *value + "'");
-                options.tailSeconds = seconds;
-            }
-            else if (name == "--plot")
-            {
-                options.plot = workingDirectory.getChildFile(*value);
-                if (! options.plot->hasFileExtension("png"))
-                    return fail("--plot writes a PNG picture, so its name ends in .png, got '" + *value + "'");
-            }
-            continue;
-        }
-
-        if (argument.startsWith("-"))
-            return fail("unknown option '" + argument + "'");
-
-        if (options.input)
-            return fail("only one input file, got '" + options.input->getFileName() + "' and '" + argument + "'");
-        options.input = workingDirectory.getChildFile(argument);
-    }
-
-    if (options.showHelp || options.listPresets)
-        return result;
-    if (options.analysisRate && (! options.analyse || options.input))
-        return fail("--rate sets the rate of the rendered impulse response: only with --analyse and no input");
-    if (! haveOutput && ! options.analyse)
-        return fail("no output file: give -o OUTPUT.wav");
-    if (options.input && *options.input == options.output)
-        return fail("the output would overwrite the input " + options.output.getFullPathName());
-    if (options.plot && (*options.plot == options.output || (options.input && *options.plot == *options.input)))
-        return fail("the plot would overwrite " + options.plot->getFullPathName());
+    std::optional<juce::File> output;
+    result.error = readCommandLine(arguments, renderCommandOptions(options, output, workingDirectory),
+                                   [&options, workingDirectory](const juce::String& argument)
+                                   {
+                                       if (argument.startsWith("-"))
+                                           return "unknown option '" + argument + "'";
+                                       return takeFileOnce(options.input, "input file", argument, workingDirectory);
+                                   });
+    if (output)
+        options.output = *output;
+    if (result.error.isEmpty())
+        result.error = refuseConflicts(options, output.has_value());
     return result;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tools/render/CommandLine.h"
+
 #include <juce_core/juce_core.h>
 
 #include <optional>
@@ -51,6 +53,15 @@ struct RenderOptionsOrError
 /** Reads the arguments (without the program name). Relative paths are taken from
     workingDirectory. Never exits; a problem is described in one line in `error`. */
 RenderOptionsOrError parseRenderArguments(const juce::StringArray& arguments, const juce::File& workingDirectory);
+
+/** --set ID=VALUE, as every command reads it: appends to `settings` in the order given. */
+CommandOption settingOption(std::vector<RenderOptions::Setting>& settings);
+
+/** Stores a file named on the command line that may be given once (relative to
+    workingDirectory); when one was given before, the problem ("only one output file, got ...")
+    and nothing stored. */
+juce::String takeFileOnce(std::optional<juce::File>& file, const juce::String& what, const juce::String& value,
+                          const juce::File& workingDirectory);
 
 /** The usage text printed for --help: every option, the snapshot's included. */
 juce::String renderUsage();

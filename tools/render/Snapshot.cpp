@@ -2,12 +2,9 @@
 
 #include "product/MainUI.h"
 #include "product/VantrelAlgorithmicReverbAudioProcessor.h"
-#include "tools/render/AudioFiles.h"
 #include "tools/render/CommandMessages.h"
-#include "tools/render/DecayPlot.h"
+#include "tools/render/OutputFiles.h"
 #include "tools/render/ParameterSettings.h"
-
-#include <cmath>
 
 namespace juce
 {
@@ -16,11 +13,6 @@ bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
 
 namespace
 {
-bool isDecimal(const juce::String& text)
-{
-    return text.isNotEmpty() && text.containsOnly("0123456789.") && text.indexOfChar('.') == text.lastIndexOfChar('.');
-}
-
 /** What a host window does for its editor: holds it as its first child at the editor's size. */
 class SnapshotHostWindow : public juce::Component
 {
@@ -48,10 +40,11 @@ void runPendingMessages()
 
 bool isSnapshotRequest(const juce::StringArray& arguments)
 {
-    for (const auto& argument : arguments)
-        if (argument == "--snapshot" || argument.startsWith("--snapshot="))
-            return true;
-    return false;
+    // Read as a flag, --snapshot takes no value, so no other argument is passed over.
+    bool requested = false;
+    readCommandLine(arguments, { flagOption({ "--snapshot" }, requested) },
+                    [](const juce::String&) { return juce::String(); });
+    return requested;
 }
 
 const UsageOption snapshotPictureUsage { "--snapshot PICTURE.png",
@@ -77,69 +70,36 @@ SnapshotOptionsOrError parseSnapshotArguments(const juce::StringArray& arguments
 {
     SnapshotOptionsOrError result;
     auto& options = result.options;
-    auto fail = [&result](const juce::String& message)
-    {
-        result.error = message;
-        return result;
+    std::optional<juce::File> picture;
+    const std::vector<CommandOption> snapshotOptions {
+        flagOption({ "-h", "--help" }, options.showHelp),
+        { { "--snapshot" }, true,
+          [&picture, workingDirectory](const juce::String&, const juce::String& value)
+          { return takeFileOnce(picture, "picture", value, workingDirectory); } },
+        { { "--scale" }, true,
+          [&options](const juce::String&, const juce::String& value)
+          {
+              const auto scale = readNumber(value, NumberForm::decimal);
+              if (! scale || *scale < minimumSnapshotScale - 1.0e-9 || *scale > maximumSnapshotScale)
+                  return "--scale needs a number from 0.334 to 1, got '" + value + "'";
+              options.scale = *scale;
+              return juce::String();
+          } },
+        settingOption(options.settings),
+        { { "--preset" }, true,
+          [&options, workingDirectory](const juce::String&, const juce::String& value)
+          {
+              options.preset = workingDirectory.getChildFile(value);
+              return juce::String();
+          } },
     };
-    bool havePicture = false;
-
-    for (int i = 0; i < arguments.size(); ++i)
-    {
-        const auto argument = arguments[i];
-        auto name = argument;
-        std::optional<juce::String> attached;
-        if (argument.startsWith("--") && argument.containsChar('='))
-        {
-            name = argument.upToFirstOccurrenceOf("=", false, false);
-            attached = argument.fromFirstOccurrenceOf("=", false, false);
-        }
-
-        if (name == "-h" || name == "--help")
-        {
-            options.showHelp = true;
-            continue;
-        }
-        if (name != "--snapshot" && name != "--scale" && name != "--set" && name != "--preset")
-            return fail("unknown option '" + argument + "' for --snapshot");
-
-        std::optional<juce::String> value = attached;
-        if (! value && i + 1 < arguments.size() && ! arguments[i + 1].startsWith("--"))
-            value = arguments[++i];
-        if (! value || value->isEmpty())
-            return fail(name + " needs a value");
-
-        if (name == "--snapshot")
-        {
-            if (havePicture)
-                return fail("only one picture, got '" + options.picture.getFileName() + "' and '" + *value + "'");
-            options.picture = workingDirectory.getChildFile(*value);
-            havePicture = true;
-        }
-        else if (name == "--scale")
-        {
-            const double scale = value->getDoubleValue();
-            if (! isDecimal(*value) || ! std::isfinite(scale) || scale < minimumSnapshotScale - 1.0e-9
-                || scale > maximumSnapshotScale)
-                return fail("--scale needs a number from 0.334 to 1, got '" + *value + "'");
-            options.scale = scale;
-        }
-        else if (name == "--set")
-        {
-            const auto id = value->upToFirstOccurrenceOf("=", false, false).trim();
-            const auto setting = value->fromFirstOccurrenceOf("=", false, false).trim();
-            if (! value->containsChar('=') || id.isEmpty() || setting.isEmpty())
-                return fail("--set needs ID=VALUE, got '" + *value + "'");
-            options.settings.push_back({ id, setting });
-        }
-        else
-        {
-            options.preset = workingDirectory.getChildFile(*value);
-        }
-    }
-
-    if (! options.showHelp && ! havePicture)
-        return fail("--snapshot needs the picture's file name");
+    result.error = readCommandLine(arguments, snapshotOptions,
+                                   [](const juce::String& argument)
+                                   { return "unknown option '" + argument + "' for --snapshot"; });
+    if (picture)
+        options.picture = *picture;
+    if (result.error.isEmpty() && ! options.showHelp && ! picture)
+        result.error = "--snapshot needs the picture's file name";
     return result;
 }
 
@@ -172,31 +132,31 @@ int runSnapshotCommand(const juce::StringArray& arguments, const juce::File& wor
 {
     const auto parsed = parseSnapshotArguments(arguments, workingDirectory);
     if (parsed.error.isNotEmpty())
-        return failWith(err, parsed.error + "\n" + snapshotUsage(), 2);
+        return failWith(err, parsed.error + "\n" + snapshotUsage(), exitCode::wrongArgument);
     const auto& options = parsed.options;
     if (options.showHelp)
     {
         out << snapshotUsage();
-        return 0;
+        return exitCode::done;
     }
     juce::String error;
     if (! canWriteFile(options.picture, error))
-        return failWith(err, error, 1);
+        return failWith(err, error, exitCode::fileProblem);
 
     VantrelAlgorithmicReverbAudioProcessor processor;
     if (options.preset && ! applyPresetFile(processor, *options.preset, error))
-        return failWith(err, error, 1);
+        return failWith(err, error, exitCode::fileProblem);
     if (! applyParameterSettings(processor, options.settings, error))
-        return failWith(err, error, 2);
+        return failWith(err, error, exitCode::wrongArgument);
 
     const auto picture = snapshotEditor(processor, options.scale);
     if (! picture.isValid())
-        return failWith(err, "the editor could not be opened", 1);
+        return failWith(err, "the editor could not be opened", exitCode::fileProblem);
     if (! writePng(options.picture, picture, error))
-        return failWith(err, error, 1);
+        return failWith(err, error, exitCode::fileProblem);
 
     out << describeParameterTexts(processor);
     out << "wrote " << options.picture.getFullPathName() << " (" << picture.getWidth() << " x "
         << picture.getHeight() << ")\n";
-    return 0;
+    return exitCode::done;
 }
