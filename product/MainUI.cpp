@@ -51,9 +51,8 @@ MainUI::MainUI(vantrel::PluginState& s) : state(s)
 
     setSize(panelWidth, panelHeight);
     showPresetName();
-    state.addNameListener(this);
     showPresetModified();
-    state.presetModifiedBroadcaster.addChangeListener(this);
+    state.addPresetListener(this);
 
     for (auto* button : { &initButton, &nextButton, &previousButton, &presetNameButton, &saveButton, &mixLockButton })
         button->addListener(this);
@@ -94,8 +93,7 @@ MainUI::MainUI(vantrel::PluginState& s) : state(s)
 
 MainUI::~MainUI()
 {
-    state.presetModifiedBroadcaster.removeChangeListener(this);
-    state.removeNameListener(this);
+    state.removePresetListener(this);
 
     // No parameter may keep a pointer to a control of this panel (host automation refreshes
     // bound controls on the message thread at any time).
@@ -115,20 +113,16 @@ void MainUI::showPresetName()
     presetNameButton.setButtonText(state.getPresetNameToShow());
 }
 
-void MainUI::presetNameChanged()
+void MainUI::presetShownChanged()
 {
     showPresetName();
+    showPresetModified();
 }
 
 void MainUI::showPresetModified()
 {
     presetNameButton.getProperties().set(TZ5LookNFeel::modifiedMarkProperty, state.isPresetModified());
     presetNameButton.repaint();
-}
-
-void MainUI::changeListenerCallback(juce::ChangeBroadcaster*)
-{
-    showPresetModified();
 }
 
 void MainUI::resetAllParameters()

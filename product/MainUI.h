@@ -11,8 +11,7 @@
 */
 class MainUI : public juce::Component,
                private juce::Button::Listener,
-               private juce::ChangeListener,
-               private vantrel::PluginState::NameListener
+               private vantrel::PluginState::PresetListener
 {
 public:
     static constexpr int panelWidth = 1594;
@@ -35,12 +34,11 @@ public:
 
 private:
     void buttonClicked(juce::Button*) override;
-    void presetNameChanged() override;
+    void presetShownChanged() override;
     void resetAllParameters();
     void showPresetName();
     /** Marks the preset name while the sound differs from the loaded preset. */
     void showPresetModified();
-    void changeListenerCallback(juce::ChangeBroadcaster*) override;
 
     vantrel::PluginState& state;
     juce::Image background;

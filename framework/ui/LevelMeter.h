@@ -82,8 +82,6 @@ public:
     std::atomic<bool> ready { false };
 
 private:
-    void walkListeners(bool peaks, float channel0, float channel1);
-
     // Raw channel pointers taken once, so neither side touches the buffers' bookkeeping.
     float* collect[2];
     float* published[2];
