@@ -11,8 +11,6 @@ static_assert(VantrelAlgorithmicReverbAudioProcessor::maxSliceLength <= MegaTZ5R
 
 VantrelAlgorithmicReverbAudioProcessor::VantrelAlgorithmicReverbAudioProcessor()
 {
-    bypassed = false;
-
     state.productName = "TZ5 Reverb";
     state.setProductFolder(state.makerFolder.getChildFile(state.productName));
 

@@ -48,12 +48,7 @@ LevelMeter::LevelMeter(const juce::String& meterName) : name(meterName)
         collect[channel] = collectBuffer.getWritePointer(channel);
         published[channel] = publishedBuffer.getWritePointer(channel);
     }
-    ready.exchange(false);
-
-    if (refreshRate >= 1)
-        startTimer(1000 / refreshRate);
-    else
-        stopTimer();
+    startTimer(1000 / refreshRate);
 }
 
 LevelMeter::~LevelMeter()

@@ -64,7 +64,9 @@ public:
     void removeListener(Listener* listener) { listeners.removeAllInstancesOf(listener); }
 
     const juce::String name;
-    const int refreshRate = 24;
+    /** Listener updates per second: the timer period is 1000 / refreshRate ms (41). */
+    static constexpr int refreshRate = 24;
+    static_assert(refreshRate >= 1, "the timer needs a period");
     bool sendPeaks = true;
     bool sendRms = false;
     static constexpr int blockSize = 256;
