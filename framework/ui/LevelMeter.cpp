@@ -36,10 +36,7 @@ double LevelMeter::LevelFollower::process(float x)
 LevelMeter::LevelMeter(const juce::String& meterName) : name(meterName)
 {
     for (auto& follower : followers)
-    {
-        follower.rate = refreshRate;
         follower.setTimes(0.0, 20.0);
-    }
 
     publishedBuffer.clear();
     collectBuffer.clear();

@@ -41,7 +41,8 @@ public:
         /** Takes |x|; a rise uses the attack, a fall the release coefficient. */
         double process(float x);
 
-        double rate = 24.0;
+        /** Updates per second that the times refer to. */
+        double rate = refreshRate;
         double attackCoefficient = 0.0;
         double releaseCoefficient = 0.0;
         double level = 0.0;
