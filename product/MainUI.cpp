@@ -18,26 +18,22 @@ const juce::Colour panelFill { 0xff252e32 };
 
 MainUI::MainUI(vantrel::PluginState& s) : state(s)
 {
-    struct Placement
-    {
-        juce::Component* control;
-        int x, y, w, h;
+    // Every control, added as a child in this order.
+    const std::pair<juce::Component*, PanelLayout::Box> placements[] = {
+        { &bypassButton, PanelLayout::bypassButton },     { &preDelayKnob, PanelLayout::preDelayKnob },
+        { &sizeKnob, PanelLayout::sizeKnob },             { &bandwidthKnob, PanelLayout::bandwidthKnob },
+        { &widthKnob, PanelLayout::widthKnob },           { &dampingKnob, PanelLayout::dampingKnob },
+        { &mixKnob, PanelLayout::mixKnob },               { &modulationKnob, PanelLayout::modulationKnob },
+        { &earlySizeKnob, PanelLayout::earlySizeKnob },   { &earlyLevelKnob, PanelLayout::earlyLevelKnob },
+        { &previousButton, PanelLayout::previousButton }, { &nextButton, PanelLayout::nextButton },
+        { &presetNameButton, PanelLayout::presetNameButton }, { &saveButton, PanelLayout::saveButton },
+        { &initButton, PanelLayout::initButton },         { &inputMeter, PanelLayout::inputMeter },
+        { &outputMeter, PanelLayout::outputMeter },       { &mixLockButton, PanelLayout::mixLockButton },
     };
-    const Placement layout[] = {
-        { &bypassButton, 1242, 593, 132, 54 },   { &preDelayKnob, 99, 331, 142, 133 },
-        { &sizeKnob, 633, 107, 142, 133 },       { &bandwidthKnob, 366, 331, 142, 133 },
-        { &widthKnob, 900, 107, 142, 133 },      { &dampingKnob, 633, 331, 142, 133 },
-        { &mixKnob, 1167, 107, 142, 133 },       { &modulationKnob, 900, 331, 142, 133 },
-        { &earlySizeKnob, 99, 107, 142, 133 },   { &earlyLevelKnob, 366, 107, 142, 133 },
-        { &previousButton, 101, 593, 54, 54 },   { &nextButton, 553, 593, 54, 54 },
-        { &presetNameButton, 164, 595, 380, 50 }, { &saveButton, 665, 593, 132, 54 },
-        { &initButton, 803, 593, 132, 54 },      { &inputMeter, 1424, 116, 19, 345 },
-        { &outputMeter, 1498, 116, 19, 345 },     { &mixLockButton, 1315, 194, 40, 40 },
-    };
-    for (const auto& p : layout)
+    for (const auto& [control, box] : placements)
     {
-        addAndMakeVisible(p.control);
-        p.control->setBounds(p.x, p.y, p.w, p.h);
+        addAndMakeVisible(control);
+        control->setBounds(box);
     }
 
     background = loadAsset("background.png");
@@ -45,15 +41,14 @@ MainUI::MainUI(vantrel::PluginState& s) : state(s)
     // Silent until the first levels arrive (a knob would otherwise start at 0 dB, nearly full).
     for (auto* meter : { &inputMeter, &outputMeter })
     {
-        meter->setRange(-60.0, 6.0, 0.0);
-        meter->setValue(-60.0, juce::dontSendNotification);
+        meter->setRange(PanelLayout::meterMinDb, PanelLayout::meterMaxDb, 0.0);
+        meter->setValue(PanelLayout::meterMinDb, juce::dontSendNotification);
     }
 
     setSize(panelWidth, panelHeight);
     showPresetName();
-    state.addNameListener(this);
     showPresetModified();
-    state.presetModifiedBroadcaster.addChangeListener(this);
+    state.addPresetListener(this);
 
     for (auto* button : { &initButton, &nextButton, &previousButton, &presetNameButton, &saveButton, &mixLockButton })
         button->addListener(this);
@@ -94,8 +89,7 @@ MainUI::MainUI(vantrel::PluginState& s) : state(s)
 
 MainUI::~MainUI()
 {
-    state.presetModifiedBroadcaster.removeChangeListener(this);
-    state.removeNameListener(this);
+    state.removePresetListener(this);
 
     // No parameter may keep a pointer to a control of this panel (host automation refreshes
     // bound controls on the message thread at any time).
@@ -115,20 +109,16 @@ void MainUI::showPresetName()
     presetNameButton.setButtonText(state.getPresetNameToShow());
 }
 
-void MainUI::presetNameChanged()
+void MainUI::presetShownChanged()
 {
     showPresetName();
+    showPresetModified();
 }
 
 void MainUI::showPresetModified()
 {
     presetNameButton.getProperties().set(TZ5LookNFeel::modifiedMarkProperty, state.isPresetModified());
     presetNameButton.repaint();
-}
-
-void MainUI::changeListenerCallback(juce::ChangeBroadcaster*)
-{
-    showPresetModified();
 }
 
 void MainUI::resetAllParameters()

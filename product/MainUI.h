@@ -3,20 +3,20 @@
 #include "framework/state/PluginState.h"
 #include "framework/ui/ImageToggleButton.h"
 #include "framework/ui/Knob.h"
+#include "product/PanelLayout.h"
 
 /**
-    The reverb's whole face at 1594 x 661 pixels: nine film-strip knobs bound to the parameters,
-    input and output meters, the bypass button and the preset bar on the background picture.
-    The editor scales it. Message thread only.
+    The reverb's whole face, laid out by PanelLayout: nine film-strip knobs bound to the
+    parameters, input and output meters, the bypass button and the preset bar on the background
+    picture. The editor scales it. Message thread only.
 */
 class MainUI : public juce::Component,
                private juce::Button::Listener,
-               private juce::ChangeListener,
-               private vantrel::PluginState::NameListener
+               private vantrel::PluginState::PresetListener
 {
 public:
-    static constexpr int panelWidth = 1594;
-    static constexpr int panelHeight = 661;
+    static constexpr int panelWidth = PanelLayout::panelWidth;
+    static constexpr int panelHeight = PanelLayout::panelHeight;
 
     explicit MainUI(vantrel::PluginState& state);
     /** Unbinds every control from its parameter before the controls go. */
@@ -30,17 +30,16 @@ public:
     vantrel::ImageToggleButton previousButton, nextButton, presetNameButton, saveButton, initButton;
     /** The Dry/Wet lock beside the Dry/Wet knob: on, presets and Init keep the Dry/Wet value. */
     vantrel::ImageToggleButton mixLockButton;
-    /** Level displays in dB, -60 to +6; bound to no parameter. */
+    /** Level displays in dB over PanelLayout's meter range; bound to no parameter. */
     vantrel::Knob inputMeter, outputMeter;
 
 private:
     void buttonClicked(juce::Button*) override;
-    void presetNameChanged() override;
+    void presetShownChanged() override;
     void resetAllParameters();
     void showPresetName();
     /** Marks the preset name while the sound differs from the loaded preset. */
     void showPresetModified();
-    void changeListenerCallback(juce::ChangeBroadcaster*) override;
 
     vantrel::PluginState& state;
     juce::Image background;

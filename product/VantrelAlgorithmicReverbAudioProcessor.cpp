@@ -11,13 +11,11 @@ static_assert(VantrelAlgorithmicReverbAudioProcessor::maxSliceLength <= MegaTZ5R
 
 VantrelAlgorithmicReverbAudioProcessor::VantrelAlgorithmicReverbAudioProcessor()
 {
-    bypassed = false;
-
     state.productName = "TZ5 Reverb";
     state.setProductFolder(state.makerFolder.getChildFile(state.productName));
 
     auto lookAndFeel = std::make_unique<TZ5LookNFeel>();
-    lookAndFeel->setColour(TZ5LookNFeel::accentColourId, juce::Colour(0xFF90EE90));
+    lookAndFeel->setColour(TZ5LookNFeel::accentColourId, juce::Colour(TZ5LookNFeel::productAccent));
     lookAndFeel->setState(&state);
     state.setLookAndFeel(std::move(lookAndFeel));
 

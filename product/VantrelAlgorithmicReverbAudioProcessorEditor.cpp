@@ -46,7 +46,7 @@ double VantrelAlgorithmicReverbAudioProcessorEditor::toDecibels(float level)
 
 void VantrelAlgorithmicReverbAudioProcessorEditor::levelsChanged(float input, float output)
 {
-    // The meters' range (-60 to +6 dB) clamps: silence shows the empty frame, overs the full one.
+    // The meters' range (PanelLayout) clamps: silence shows the empty frame, overs the full one.
     panel->inputMeter.setValue(toDecibels(input), juce::dontSendNotification);
     panel->outputMeter.setValue(toDecibels(output), juce::dontSendNotification);
 }

@@ -1,6 +1,7 @@
 #include "framework/parameters/ObloAudioParameter.h"
 
 #include "framework/parameters/ValueText.h"
+#include "framework/state/ReverseListenerList.h"
 
 #include <cmath>
 #include <limits>
@@ -234,24 +235,11 @@ bool ObloAudioParameter::dispatchPendingUpdate()
         return false;
 
     updatingControls.store(true);
-    callListeners([this](Listener& l) { l.parameterChanged(this); });
+    callLastToFirst(listeners, [this](Listener& l) { l.parameterChanged(this); });
     refreshBoundControls();
     value = (double) getValue();
     updatingControls.store(false);
     return true;
-}
-
-template <typename Call>
-void ObloAudioParameter::callListeners(Call&& call)
-{
-    // Last to first, re-checking the index so a listener may remove itself in its callback.
-    for (int i = listeners.size(); --i >= 0;)
-    {
-        i = juce::jmin(i, listeners.size() - 1);
-        if (i < 0)
-            break;
-        call(*listeners.getUnchecked(i));
-    }
 }
 
 void ObloAudioParameter::refreshBoundControls()
@@ -378,7 +366,7 @@ void ObloAudioParameter::sliderValueChanged(juce::Slider* s)
         sendValueChangedMessageToListeners(x);
         if (popup != nullptr)
             popup->updatePosition(getPopupText());
-        callListeners([this](Listener& l) { l.parameterEditedByUser(this); });
+        callLastToFirst(listeners, [this](Listener& l) { l.parameterEditedByUser(this); });
     }
     updatingControls.store(false);
     markRefreshPending();
@@ -415,7 +403,7 @@ void ObloAudioParameter::buttonClicked(juce::Button* b)
         const auto x = range.convertTo0to1(b->getToggleState() ? 1.0f : 0.0f);
         setValue(x);
         sendValueChangedMessageToListeners(x);
-        callListeners([this](Listener& l) { l.parameterEditedByUser(this); });
+        callLastToFirst(listeners, [this](Listener& l) { l.parameterEditedByUser(this); });
     }
     updatingControls.store(false);
 }
@@ -426,7 +414,7 @@ void ObloAudioParameter::comboBoxChanged(juce::ComboBox* box)
     {
         const auto id = box->getSelectedId() - (comboIdsFromOne ? 1 : 0);
         setValueAsUserEdit(range.convertTo0to1((float) id));
-        callListeners([this](Listener& l) { l.parameterEditedByUser(this); });
+        callLastToFirst(listeners, [this](Listener& l) { l.parameterEditedByUser(this); });
     }
     updatingControls.store(false);
 }

@@ -216,8 +216,6 @@ private:
     void showPopupFor(juce::Slider& target);
     void callValueCallbacks();
     void markRefreshPending() noexcept;
-    template <typename Call>
-    void callListeners(Call&& call);
 
     juce::Slider* slider = nullptr;
     juce::Button* button = nullptr;

@@ -1,5 +1,7 @@
 #include "framework/processor/BPMAndTimeSignature.h"
 
+#include "framework/state/ReverseListenerList.h"
+
 namespace vantrel
 {
 
@@ -22,13 +24,7 @@ void BPMAndTimeSignature::timerCallback()
     if (! changed)
         return;
 
-    for (int i = listeners.size(); --i >= 0;)
-    {
-        i = juce::jmin(i, listeners.size() - 1);
-        if (i < 0)
-            break;
-        listeners.getUnchecked(i)->tempoChanged(bpm, timeSigNumerator, timeSigDenominator);
-    }
+    callLastToFirst(listeners, [this](Listener& l) { l.tempoChanged(bpm, timeSigNumerator, timeSigDenominator); });
     changed = false;
 }
 

@@ -23,8 +23,6 @@ ObloAudioProcessor::ObloAudioProcessor()
                                .withOutput("Output", juce::AudioChannelSet::stereo(), true)),
       state(*this)
 {
-    editorWidth = 0;
-    editorHeight = 0;
     state.addListener(this);
 }
 

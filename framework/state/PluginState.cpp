@@ -44,7 +44,7 @@ PluginState::PluginState(ObloAudioProcessor& owner)
 
 PluginState::~PluginState()
 {
-    nameNotifier.cancelPendingUpdate();
+    presetNotifier.cancelPendingUpdate();
     refreshTimer.stopTimer();
     tempo.stopTimer();
     // The parameters outlive the state (the processor's base owns them).
@@ -136,19 +136,19 @@ void PluginState::removeListener(Listener* listener)
     listeners.removeAllInstancesOf(listener);
 }
 
-void PluginState::addNameListener(NameListener* listener)
+void PluginState::addPresetListener(PresetListener* listener)
 {
-    nameListeners.add(listener);
+    presetListeners.add(listener);
 }
 
-void PluginState::removeNameListener(NameListener* listener)
+void PluginState::removePresetListener(PresetListener* listener)
 {
-    nameListeners.remove(listener);
+    presetListeners.remove(listener);
 }
 
-void PluginState::NameNotifier::handleAsyncUpdate()
+void PluginState::PresetNotifier::handleAsyncUpdate()
 {
-    state.nameListeners.call([](NameListener& l) { l.presetNameChanged(); });
+    state.presetListeners.call([](PresetListener& l) { l.presetShownChanged(); });
 }
 
 juce::String PluginState::getPresetName() const
@@ -171,7 +171,7 @@ void PluginState::setPresetNames(const juce::String& preset, const juce::String&
         bankName = bank;
         failedPresetName.clear();
     }
-    nameNotifier.triggerAsyncUpdate();
+    presetNotifier.triggerAsyncUpdate();
 }
 
 juce::String PluginState::getPresetNameToShow() const
@@ -186,20 +186,7 @@ void PluginState::markPresetLoadFailed(const juce::File& file)
         const juce::ScopedLock sl(stateLock);
         failedPresetName = file.getFileNameWithoutExtension();
     }
-    nameNotifier.triggerAsyncUpdate();
-}
-
-template <typename Call>
-void PluginState::callListeners(Call&& call)
-{
-    // Last to first, re-checking the index so a listener may remove itself in its callback.
-    for (int i = listeners.size(); --i >= 0;)
-    {
-        i = juce::jmin(i, listeners.size() - 1);
-        if (i < 0)
-            break;
-        call(*listeners.getUnchecked(i));
-    }
+    presetNotifier.triggerAsyncUpdate();
 }
 
 //==============================================================================
@@ -273,7 +260,7 @@ void PluginState::loadStateXml(const juce::XmlElement* tree, LoadSource source)
         return;
 
     const juce::ScopedLock sl(stateLock);
-    callListeners([](Listener& l) { l.stateAboutToLoad(); });
+    callLastToFirst(listeners, [](Listener& l) { l.stateAboutToLoad(); });
 
     presetName = tree->getStringAttribute(presetAttribute);
     bankName = tree->getStringAttribute(bankAttribute);
@@ -292,14 +279,9 @@ void PluginState::loadStateXml(const juce::XmlElement* tree, LoadSource source)
     {
         property->value = tree->hasAttribute(property->name) ? tree->getStringAttribute(property->id)
                                                              : property->defaultValue;
-        auto& propertyListeners = property->listeners;
-        for (int i = propertyListeners.size(); --i >= 0;)
-        {
-            i = juce::jmin(i, propertyListeners.size() - 1);
-            if (i < 0)
-                break;
-            propertyListeners.getUnchecked(i)->stringPropertyChanged(property->name, property->value);
-        }
+        callLastToFirst(property->listeners, [property](StringProperty::Listener& l) {
+            l.stringPropertyChanged(property->name, property->value);
+        });
     }
 
     for (auto* list : intListProperties)
@@ -331,7 +313,7 @@ void PluginState::loadStateXml(const juce::XmlElement* tree, LoadSource source)
     for (auto* group : valueArrayGroups)
         group->readXml(tree->getChildByName(group->name));
 
-    callListeners([](Listener& l) { l.stateLoaded(); });
+    callLastToFirst(listeners, [](Listener& l) { l.stateLoaded(); });
 
     processor.updateHostDisplay(juce::AudioProcessor::ChangeDetails()
                                     .withLatencyChanged(true)
@@ -341,7 +323,7 @@ void PluginState::loadStateXml(const juce::XmlElement* tree, LoadSource source)
     processor.suspendProcessing(false);
 
     announceParameterValues(&changed);
-    nameNotifier.triggerAsyncUpdate();
+    presetNotifier.triggerAsyncUpdate();
 }
 
 void PluginState::announceParameterValues(const juce::Array<ObloAudioParameter*>* onlyThese)
@@ -382,7 +364,7 @@ void PluginState::loadFromBinary(const void* data, int sizeInBytes)
 void PluginState::setPresetModified(bool modified)
 {
     if (presetModified.exchange(modified) != modified)
-        presetMarkNotifier.triggerAsyncUpdate();
+        presetNotifier.triggerAsyncUpdate();
 }
 
 void PluginState::parameterEditedByUser(ObloAudioParameter* parameter)

@@ -48,13 +48,14 @@ public:
         virtual void stateLoaded() = 0;
     };
 
-    /** Told on the message thread, some time after a load, a failed preset load, a save or
-        a rename, once presetName and bankName are final. */
-    class NameListener
+    /** Told on the message thread, some time after what a panel shows of the preset has
+        changed: its name (a load, a failed preset load, a save, a rename; presetName and bankName
+        are final by then) or its modified mark. Read getPresetNameToShow and isPresetModified. */
+    class PresetListener
     {
     public:
-        virtual ~NameListener() = default;
-        virtual void presetNameChanged() = 0;
+        virtual ~PresetListener() = default;
+        virtual void presetShownChanged() = 0;
     };
 
     /** A named text saved as an attribute of the tree. */
@@ -129,8 +130,8 @@ public:
     void removeListener(Listener* listener);
 
     /** Appends unless present; removed before it goes. Message thread. */
-    void addNameListener(NameListener* listener);
-    void removeNameListener(NameListener* listener);
+    void addPresetListener(PresetListener* listener);
+    void removePresetListener(PresetListener* listener);
 
     //==============================================================================
     // The preset's names, read by the thread a host saves on while the message thread loads
@@ -211,12 +212,9 @@ public:
         would no longer tell the musician that they changed the preset. Any thread. */
     bool isPresetModified() const noexcept { return presetModified.load(); }
 
-    /** Sets or clears the mark; a change reaches presetModifiedBroadcaster's listeners on the
-        message thread. Not for the audio thread (it posts a message). */
+    /** Sets or clears the mark; a change reaches the preset listeners on the message thread.
+        Not for the audio thread (it posts a message). */
     void setPresetModified(bool modified);
-
-    /** Announces changes of isPresetModified, on the message thread. Message thread only. */
-    juce::ChangeBroadcaster presetModifiedBroadcaster;
 
     //==============================================================================
     void parameterChanged(ObloAudioParameter*) override {}
@@ -367,26 +365,17 @@ private:
         PluginState& state;
     };
 
-    /** Carries a change of the preset mark from any thread to presetModifiedBroadcaster. */
-    struct PresetMarkNotifier : public juce::AsyncUpdater
+    /** Carries a change of the preset's name or mark from the thread that made it to the
+        preset listeners. */
+    struct PresetNotifier : public juce::AsyncUpdater
     {
-        explicit PresetMarkNotifier(PluginState& s) : state(s) {}
-        void handleAsyncUpdate() override { state.presetModifiedBroadcaster.sendSynchronousChangeMessage(); }
-        PluginState& state;
-    };
-
-    /** Carries a change of the preset name from the loading thread to the name listeners. */
-    struct NameNotifier : public juce::AsyncUpdater
-    {
-        explicit NameNotifier(PluginState& s) : state(s) {}
+        explicit PresetNotifier(PluginState& s) : state(s) {}
         void handleAsyncUpdate() override;
         PluginState& state;
     };
 
     float valueFromTree(double stored, float fallback, const juce::String& parameterID);
     void markPresetLoadFailed(const juce::File& file);
-    template <typename Call>
-    void callListeners(Call&& call);
 
     ObloAudioProcessor& processor;
     /** Written on the message thread, read from any; swapped under the lock. */
@@ -395,12 +384,12 @@ private:
     std::unique_ptr<ObloAudioParameter> fallbackParameter;
     /** Written on the message thread (edits, preset loads and saves) and by host restores. */
     std::atomic<bool> presetModified { false };
-    PresetMarkNotifier presetMarkNotifier { *this };
     RefreshTimer refreshTimer { *this };
     /** Message thread only. */
-    ReverseListenerList<NameListener> nameListeners;
-    /** Triggered from the loading thread (never the audio thread); runs on the message thread. */
-    NameNotifier nameNotifier { *this };
+    ReverseListenerList<PresetListener> presetListeners;
+    /** Triggered from the thread that changed the name or the mark (never the audio thread);
+        runs on the message thread. */
+    PresetNotifier presetNotifier { *this };
     /** Guarded by stateLock. */
     juce::String failedPresetName;
 

@@ -1,5 +1,7 @@
 #include "framework/ui/LevelMeter.h"
 
+#include "framework/state/ReverseListenerList.h"
+
 #include <cmath>
 
 namespace vantrel
@@ -34,10 +36,7 @@ double LevelMeter::LevelFollower::process(float x)
 LevelMeter::LevelMeter(const juce::String& meterName) : name(meterName)
 {
     for (auto& follower : followers)
-    {
-        follower.rate = refreshRate;
         follower.setTimes(0.0, 20.0);
-    }
 
     publishedBuffer.clear();
     collectBuffer.clear();
@@ -46,12 +45,7 @@ LevelMeter::LevelMeter(const juce::String& meterName) : name(meterName)
         collect[channel] = collectBuffer.getWritePointer(channel);
         published[channel] = publishedBuffer.getWritePointer(channel);
     }
-    ready.exchange(false);
-
-    if (refreshRate >= 1)
-        startTimer(1000 / refreshRate);
-    else
-        stopTimer();
+    startTimer(1000 / refreshRate);
 }
 
 LevelMeter::~LevelMeter()
@@ -108,33 +102,17 @@ void LevelMeter::timerCallback()
     {
         const auto smooth1 = (float) followers[1].process(magnitude(published[1], blockSize));
         const auto smooth0 = (float) followers[0].process(magnitude(published[0], blockSize));
-        walkListeners(true, smooth0, smooth1);
+        callLastToFirst(listeners, [=](Listener& l) { l.levelsChanged(smooth0, smooth1); });
     }
 
     if (sendRms)
     {
         const auto rms1 = rootMeanSquare(published[1], blockSize);
         const auto rms0 = rootMeanSquare(published[0], blockSize);
-        walkListeners(false, rms0, rms1);
+        callLastToFirst(listeners, [=](Listener& l) { l.rmsLevelsChanged(rms0, rms1); });
     }
 
     ready.exchange(false, std::memory_order_release);
-}
-
-void LevelMeter::walkListeners(bool peaks, float channel0, float channel1)
-{
-    // Last to first, re-checking the index so a listener may remove itself in its callback.
-    for (int i = listeners.size(); --i >= 0;)
-    {
-        i = juce::jmin(i, listeners.size() - 1);
-        if (i < 0)
-            break;
-        auto* listener = listeners.getUnchecked(i);
-        if (peaks)
-            listener->levelsChanged(channel0, channel1);
-        else
-            listener->rmsLevelsChanged(channel0, channel1);
-    }
 }
 
 } // namespace vantrel

@@ -41,7 +41,8 @@ public:
         /** Takes |x|; a rise uses the attack, a fall the release coefficient. */
         double process(float x);
 
-        double rate = 24.0;
+        /** Updates per second that the times refer to. */
+        double rate = refreshRate;
         double attackCoefficient = 0.0;
         double releaseCoefficient = 0.0;
         double level = 0.0;
@@ -64,7 +65,9 @@ public:
     void removeListener(Listener* listener) { listeners.removeAllInstancesOf(listener); }
 
     const juce::String name;
-    const int refreshRate = 24;
+    /** Listener updates per second: the timer period is 1000 / refreshRate ms (41). */
+    static constexpr int refreshRate = 24;
+    static_assert(refreshRate >= 1, "the timer needs a period");
     bool sendPeaks = true;
     bool sendRms = false;
     static constexpr int blockSize = 256;
@@ -82,8 +85,6 @@ public:
     std::atomic<bool> ready { false };
 
 private:
-    void walkListeners(bool peaks, float channel0, float channel1);
-
     // Raw channel pointers taken once, so neither side touches the buffers' bookkeeping.
     float* collect[2];
     float* published[2];

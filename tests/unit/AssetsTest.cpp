@@ -2,12 +2,15 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include "TZ5Assets.h"
+#include "product/PanelLayout.h"
 
 // The knobs and meters pick their frame by dividing the strip into 128 equal parts, so a strip
 // of the wrong size shows torn or shifted frames; the panel draws every image into a fixed
 // rectangle, so a wrong size there is stretched.
 namespace
 {
+using namespace PanelLayout;
+
 struct Asset
 {
     const char* name;
@@ -18,28 +21,28 @@ struct Asset
 };
 
 const Asset assets[] = {
-    { "background", TZ5Assets::background_png, TZ5Assets::background_pngSize, 1594, 661, false },
-    { "knob_main", TZ5Assets::knob_main_png, TZ5Assets::knob_main_pngSize, 142, 128 * 133, true },
-    { "knob_early", TZ5Assets::knob_early_png, TZ5Assets::knob_early_pngSize, 142, 128 * 133, true },
-    { "meter", TZ5Assets::meter_png, TZ5Assets::meter_pngSize, 128 * 19, 345, true },
-    { "prev_on", TZ5Assets::prev_on_png, TZ5Assets::prev_on_pngSize, 54, 54, false },
-    { "prev_off", TZ5Assets::prev_off_png, TZ5Assets::prev_off_pngSize, 54, 54, false },
-    { "prev_over", TZ5Assets::prev_over_png, TZ5Assets::prev_over_pngSize, 54, 54, false },
-    { "next_on", TZ5Assets::next_on_png, TZ5Assets::next_on_pngSize, 54, 54, false },
-    { "next_off", TZ5Assets::next_off_png, TZ5Assets::next_off_pngSize, 54, 54, false },
-    { "next_over", TZ5Assets::next_over_png, TZ5Assets::next_over_pngSize, 54, 54, false },
-    { "save_on", TZ5Assets::save_on_png, TZ5Assets::save_on_pngSize, 132, 54, false },
-    { "save_off", TZ5Assets::save_off_png, TZ5Assets::save_off_pngSize, 132, 54, false },
-    { "save_over", TZ5Assets::save_over_png, TZ5Assets::save_over_pngSize, 132, 54, false },
-    { "init_on", TZ5Assets::init_on_png, TZ5Assets::init_on_pngSize, 132, 54, false },
-    { "init_off", TZ5Assets::init_off_png, TZ5Assets::init_off_pngSize, 132, 54, false },
-    { "init_over", TZ5Assets::init_over_png, TZ5Assets::init_over_pngSize, 132, 54, false },
-    { "bypass_on", TZ5Assets::bypass_on_png, TZ5Assets::bypass_on_pngSize, 132, 54, false },
-    { "bypass_off", TZ5Assets::bypass_off_png, TZ5Assets::bypass_off_pngSize, 132, 54, false },
-    { "bypass_over", TZ5Assets::bypass_over_png, TZ5Assets::bypass_over_pngSize, 132, 54, false },
-    { "lock_on", TZ5Assets::lock_on_png, TZ5Assets::lock_on_pngSize, 40, 40, true },
-    { "lock_off", TZ5Assets::lock_off_png, TZ5Assets::lock_off_pngSize, 40, 40, true },
-    { "lock_over", TZ5Assets::lock_over_png, TZ5Assets::lock_over_pngSize, 40, 40, true },
+    { "background", TZ5Assets::background_png, TZ5Assets::background_pngSize, panelWidth, panelHeight, false },
+    { "knob_main", TZ5Assets::knob_main_png, TZ5Assets::knob_main_pngSize, knobWidth, stripFrames * knobHeight, true },
+    { "knob_early", TZ5Assets::knob_early_png, TZ5Assets::knob_early_pngSize, knobWidth, stripFrames * knobHeight, true },
+    { "meter", TZ5Assets::meter_png, TZ5Assets::meter_pngSize, stripFrames * meterWidth, meterHeight, true },
+    { "prev_on", TZ5Assets::prev_on_png, TZ5Assets::prev_on_pngSize, previousButton.width, previousButton.height, false },
+    { "prev_off", TZ5Assets::prev_off_png, TZ5Assets::prev_off_pngSize, previousButton.width, previousButton.height, false },
+    { "prev_over", TZ5Assets::prev_over_png, TZ5Assets::prev_over_pngSize, previousButton.width, previousButton.height, false },
+    { "next_on", TZ5Assets::next_on_png, TZ5Assets::next_on_pngSize, nextButton.width, nextButton.height, false },
+    { "next_off", TZ5Assets::next_off_png, TZ5Assets::next_off_pngSize, nextButton.width, nextButton.height, false },
+    { "next_over", TZ5Assets::next_over_png, TZ5Assets::next_over_pngSize, nextButton.width, nextButton.height, false },
+    { "save_on", TZ5Assets::save_on_png, TZ5Assets::save_on_pngSize, saveButton.width, saveButton.height, false },
+    { "save_off", TZ5Assets::save_off_png, TZ5Assets::save_off_pngSize, saveButton.width, saveButton.height, false },
+    { "save_over", TZ5Assets::save_over_png, TZ5Assets::save_over_pngSize, saveButton.width, saveButton.height, false },
+    { "init_on", TZ5Assets::init_on_png, TZ5Assets::init_on_pngSize, initButton.width, initButton.height, false },
+    { "init_off", TZ5Assets::init_off_png, TZ5Assets::init_off_pngSize, initButton.width, initButton.height, false },
+    { "init_over", TZ5Assets::init_over_png, TZ5Assets::init_over_pngSize, initButton.width, initButton.height, false },
+    { "bypass_on", TZ5Assets::bypass_on_png, TZ5Assets::bypass_on_pngSize, bypassButton.width, bypassButton.height, false },
+    { "bypass_off", TZ5Assets::bypass_off_png, TZ5Assets::bypass_off_pngSize, bypassButton.width, bypassButton.height, false },
+    { "bypass_over", TZ5Assets::bypass_over_png, TZ5Assets::bypass_over_pngSize, bypassButton.width, bypassButton.height, false },
+    { "lock_on", TZ5Assets::lock_on_png, TZ5Assets::lock_on_pngSize, mixLockButton.width, mixLockButton.height, true },
+    { "lock_off", TZ5Assets::lock_off_png, TZ5Assets::lock_off_pngSize, mixLockButton.width, mixLockButton.height, true },
+    { "lock_over", TZ5Assets::lock_over_png, TZ5Assets::lock_over_pngSize, mixLockButton.width, mixLockButton.height, true },
 };
 
 juce::Image load(const char* data, int size)
@@ -80,12 +83,12 @@ TEST(Assets, EveryStripFrameDiffersFromTheNext)
         juce::Rectangle<int> frame;
         juce::Point<int> step;
     } strips[] = {
-        { "knob_main", load(TZ5Assets::knob_main_png, TZ5Assets::knob_main_pngSize), { 142, 133 }, { 0, 133 } },
-        { "knob_early", load(TZ5Assets::knob_early_png, TZ5Assets::knob_early_pngSize), { 142, 133 }, { 0, 133 } },
-        { "meter", load(TZ5Assets::meter_png, TZ5Assets::meter_pngSize), { 19, 345 }, { 19, 0 } },
+        { "knob_main", load(TZ5Assets::knob_main_png, TZ5Assets::knob_main_pngSize), { knobWidth, knobHeight }, { 0, knobHeight } },
+        { "knob_early", load(TZ5Assets::knob_early_png, TZ5Assets::knob_early_pngSize), { knobWidth, knobHeight }, { 0, knobHeight } },
+        { "meter", load(TZ5Assets::meter_png, TZ5Assets::meter_pngSize), { meterWidth, meterHeight }, { meterWidth, 0 } },
     };
     for (const auto& s : strips)
-        for (int k = 0; k + 1 < 128; ++k)
+        for (int k = 0; k + 1 < stripFrames; ++k)
         {
             const auto frame = s.frame + s.step * k;
             EXPECT_FALSE(samePixels(s.strip, frame, frame + s.step)) << s.name << " frames " << k << " and " << k + 1;

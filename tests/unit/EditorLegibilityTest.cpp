@@ -3,7 +3,7 @@
 // the editor opens at.
 
 #include "framework/ui/ObloAudioProcessorEditor.h"
-#include "product/MainUI.h"
+#include "product/PanelLayout.h"
 #include "product/PanelTypeface.h"
 #include "product/TZ5LookNFeel.h"
 #include "product/VantrelAlgorithmicReverbAudioProcessor.h"
@@ -25,19 +25,18 @@ struct PrintedText
     juce::Rectangle<int> area;
 };
 
-juce::Rectangle<int> underKnob(int knobX, int knobY)
+juce::Rectangle<int> underKnob(PanelLayout::Box knob)
 {
-    constexpr int knobWidth = 142, knobHeight = 133;
-    return { knobX - 40, knobY + knobHeight - 8, knobWidth + 80, 36 };
+    return { knob.x - 40, knob.y + knob.height - 8, knob.width + 80, 36 };
 }
 
 // Words without descenders, so their measured height is their cap height (plus the overshoot of
 // round letters).
 const PrintedText printed[] = {
-    { "Size (early reflections)", underKnob(99, 107) },
-    { "Size", underKnob(633, 107) },
-    { "Mix", underKnob(1167, 107) },
-    { "Modulation", underKnob(900, 331) },
+    { "Size (early reflections)", underKnob(PanelLayout::earlySizeKnob) },
+    { "Size", underKnob(PanelLayout::sizeKnob) },
+    { "Mix", underKnob(PanelLayout::mixKnob) },
+    { "Modulation", underKnob(PanelLayout::modulationKnob) },
     { "Early Reflections", { 160, 66, 290, 36 } },
     { "30 on the meter scale", { 1447, 286, 48, 30 } },
     { "I under the input meter", { 1414, 466, 40, 36 } },
@@ -65,7 +64,7 @@ struct Measured
     than half-way from the panel to the brightest pixel. */
 Measured measure(const juce::Image& picture, juce::Rectangle<int> panelArea)
 {
-    const double scale = picture.getWidth() / (double) MainUI::panelWidth;
+    const double scale = picture.getWidth() / (double) PanelLayout::panelWidth;
     const auto area = (panelArea.toDouble() * scale).getSmallestIntegerContainer().getIntersection(picture.getBounds());
 
     std::vector<double> values;
@@ -123,7 +122,7 @@ TEST(PrintedText, GrowsWithTheEditorAndStaysInItsPlace)
     // At full size the same places hold the same texts, twice as tall; at the smallest size
     // they are a third as tall (the value bubble carries the values there).
     const auto full = snapshotAt(1.0), smallest = snapshotAt(1.0 / 3.0);
-    ASSERT_EQ(full.getWidth(), 1594);
+    ASSERT_EQ(full.getWidth(), PanelLayout::panelWidth);
     ASSERT_EQ(smallest.getWidth(), 531);
     for (const auto& text : printed)
     {

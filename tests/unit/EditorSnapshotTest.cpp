@@ -1,6 +1,7 @@
 // tz5-render --snapshot: the picture is the real editor, at the size a host opens it.
 
 #include "framework/ui/ObloAudioProcessorEditor.h"
+#include "product/PanelLayout.h"
 #include "product/VantrelAlgorithmicReverbAudioProcessor.h"
 #include "tools/render/Snapshot.h"
 
@@ -34,7 +35,7 @@ struct SnapshotCommand : ::testing::Test
     /** Mean brightness of a region given in panel pixels at scale 1, in a picture of any scale. */
     static float brightness(const juce::Image& image, juce::Rectangle<int> panelArea)
     {
-        const float s = (float) image.getWidth() / 1594.0f;
+        const float s = (float) image.getWidth() / (float) PanelLayout::panelWidth;
         const auto area = (panelArea.toFloat() * s).toNearestInt();
         double sum = 0;
         for (int y = area.getY(); y < area.getBottom(); ++y)
@@ -60,8 +61,8 @@ TEST_F(SnapshotCommand, OpensAtTheHostSizeOrTheGivenScale)
 
     ASSERT_EQ(run({ "--snapshot", "full.png", "--scale", "1" }), 0) << err.str();
     image = picture("full.png");
-    EXPECT_EQ(image.getWidth(), 1594);
-    EXPECT_EQ(image.getHeight(), 661);
+    EXPECT_EQ(image.getWidth(), PanelLayout::panelWidth);
+    EXPECT_EQ(image.getHeight(), PanelLayout::panelHeight);
 
     // A user who chose a size before: a new instance opens there, and so does the snapshot.
     sizeFile.getParentDirectory().createDirectory();
@@ -77,8 +78,8 @@ TEST_F(SnapshotCommand, ShowsTheParametersAndPresetItWasGiven)
     ASSERT_EQ(run({ "--snapshot", "b.png", "--scale", "1", "--set", "bypass=on", "--set", "mix=0" }), 0) << err.str();
     const auto a = picture("a.png"), b = picture("b.png");
 
-    const juce::Rectangle<int> bypass { 1242, 593, 132, 54 }, mixKnob { 1167, 107, 142, 133 },
-        sizeKnob { 633, 107, 142, 133 }, background { 1080, 320, 200, 120 };
+    const juce::Rectangle<int> bypass = PanelLayout::bypassButton, mixKnob = PanelLayout::mixKnob,
+                               sizeKnob = PanelLayout::sizeKnob, background { 1080, 320, 200, 120 };
     EXPECT_GT(brightness(b, bypass), brightness(a, bypass) + 0.1f) << "the bypass face lights up";
     EXPECT_LT(brightness(b, mixKnob), brightness(a, mixKnob) - 0.01f) << "mix at 0 shows no arc";
     EXPECT_FLOAT_EQ(brightness(b, sizeKnob), brightness(a, sizeKnob));
@@ -136,37 +137,41 @@ TEST_F(SnapshotCommand, EachControlShowsItsOwnPicture)
     ASSERT_TRUE(folder.getFile().createDirectory());
     ASSERT_EQ(run({ "--snapshot", "face.png", "--scale", "1" }), 0) << err.str();
     const auto face = picture("face.png");
-    ASSERT_EQ(face.getWidth(), 1594);
+    ASSERT_EQ(face.getWidth(), PanelLayout::panelWidth);
 
     const auto mainStrip = asset(TZ5Assets::knob_main_png, TZ5Assets::knob_main_pngSize);
     const auto earlyStrip = asset(TZ5Assets::knob_early_png, TZ5Assets::knob_early_pngSize);
     const auto meterStrip = asset(TZ5Assets::meter_png, TZ5Assets::meter_pngSize);
-    auto knobFrame = [](const juce::Image& strip, int frame) { return strip.getClippedImage({ 0, frame * 133, 142, 133 }); };
+    using namespace PanelLayout;
+    auto knobFrame = [](const juce::Image& strip, int frame)
+    { return strip.getClippedImage({ 0, frame * knobHeight, knobWidth, knobHeight }); };
     // The meter read top to bottom instead: frame 0 would be the strip's first rows, stretched.
-    const auto meterReadTheWrongWay = meterStrip.getClippedImage({ 0, 0, 2432, 3 }).rescaled(19, 345);
+    const auto meterReadTheWrongWay =
+        meterStrip.getClippedImage({ 0, 0, stripFrames * meterWidth, 3 }).rescaled(meterWidth, meterHeight);
 
     const struct
     {
         const char* what;
-        juce::Point<int> at; // the control's top left on the panel
+        Box control; // where it sits on the panel
         juce::Image wanted, wrong;
     } pictures[] = {
-        { "size knob, main strip at frame 70", { 633, 107 }, knobFrame(mainStrip, 70), knobFrame(earlyStrip, 70) },
-        { "early size knob, early strip at frame 31", { 99, 107 }, knobFrame(earlyStrip, 31), knobFrame(mainStrip, 31) },
-        { "input meter, frames side by side", { 1424, 116 }, meterStrip.getClippedImage({ 0, 0, 19, 345 }), meterReadTheWrongWay },
-        { "previous, off face", { 101, 593 }, asset(TZ5Assets::prev_off_png, TZ5Assets::prev_off_pngSize),
+        { "size knob, main strip at frame 70", sizeKnob, knobFrame(mainStrip, 70), knobFrame(earlyStrip, 70) },
+        { "early size knob, early strip at frame 31", earlySizeKnob, knobFrame(earlyStrip, 31), knobFrame(mainStrip, 31) },
+        { "input meter, frames side by side", inputMeter, meterStrip.getClippedImage({ 0, 0, meterWidth, meterHeight }),
+          meterReadTheWrongWay },
+        { "previous, off face", previousButton, asset(TZ5Assets::prev_off_png, TZ5Assets::prev_off_pngSize),
           asset(TZ5Assets::prev_on_png, TZ5Assets::prev_on_pngSize) },
-        { "next, off face", { 553, 593 }, asset(TZ5Assets::next_off_png, TZ5Assets::next_off_pngSize),
+        { "next, off face", nextButton, asset(TZ5Assets::next_off_png, TZ5Assets::next_off_pngSize),
           asset(TZ5Assets::next_on_png, TZ5Assets::next_on_pngSize) },
-        { "save, off face", { 665, 593 }, asset(TZ5Assets::save_off_png, TZ5Assets::save_off_pngSize),
+        { "save, off face", saveButton, asset(TZ5Assets::save_off_png, TZ5Assets::save_off_pngSize),
           asset(TZ5Assets::save_on_png, TZ5Assets::save_on_pngSize) },
-        { "init, off face", { 803, 593 }, asset(TZ5Assets::init_off_png, TZ5Assets::init_off_pngSize),
+        { "init, off face", initButton, asset(TZ5Assets::init_off_png, TZ5Assets::init_off_pngSize),
           asset(TZ5Assets::init_on_png, TZ5Assets::init_on_pngSize) },
     };
     for (const auto& p : pictures)
     {
         const auto pixel = telltalePixel(p.wanted, p.wrong);
-        const auto shown = face.getPixelAt(p.at.x + pixel.x, p.at.y + pixel.y);
+        const auto shown = face.getPixelAt(p.control.x + pixel.x, p.control.y + pixel.y);
         const auto wanted = p.wanted.getPixelAt(pixel.x, pixel.y), wrong = p.wrong.getPixelAt(pixel.x, pixel.y);
         ASSERT_GT(colourDistance(wanted, wrong), 60) << p.what << ": the two pictures must tell apart";
         EXPECT_LE(colourDistance(shown, wanted), 12) << p.what << " at " << pixel.toString();

@@ -131,7 +131,7 @@ TEST_F(PanelOnScreen, OpensAtHalfSizeWithEveryControlAtItsPlace)
     EXPECT_DOUBLE_EQ(processor.state.getNamedValue("uiRatio")(), 0.5);
     auto* lookAndFeel = dynamic_cast<TZ5LookNFeel*>(&editor().getLookAndFeel());
     ASSERT_NE(lookAndFeel, nullptr) << "the editor draws with the state's look and feel";
-    EXPECT_EQ(lookAndFeel->getAccent(), juce::Colour(0xff90ee90));
+    EXPECT_EQ(lookAndFeel->getAccent(), juce::Colour(TZ5LookNFeel::productAccent));
     EXPECT_EQ(&panel().presetNameButton.getLookAndFeel(), lookAndFeel);
 
     auto& p = panel();
@@ -140,16 +140,17 @@ TEST_F(PanelOnScreen, OpensAtHalfSizeWithEveryControlAtItsPlace)
         juce::Component* control;
         juce::Rectangle<int> bounds;
     };
+    using namespace PanelLayout;
     const Row table[] = {
-        { &p.bypassButton, { 1242, 593, 132, 54 } },   { &p.preDelayKnob, { 99, 331, 142, 133 } },
-        { &p.sizeKnob, { 633, 107, 142, 133 } },       { &p.bandwidthKnob, { 366, 331, 142, 133 } },
-        { &p.widthKnob, { 900, 107, 142, 133 } },      { &p.dampingKnob, { 633, 331, 142, 133 } },
-        { &p.mixKnob, { 1167, 107, 142, 133 } },       { &p.modulationKnob, { 900, 331, 142, 133 } },
-        { &p.earlySizeKnob, { 99, 107, 142, 133 } },   { &p.earlyLevelKnob, { 366, 107, 142, 133 } },
-        { &p.previousButton, { 101, 593, 54, 54 } },   { &p.nextButton, { 553, 593, 54, 54 } },
-        { &p.presetNameButton, { 164, 595, 380, 50 } }, { &p.saveButton, { 665, 593, 132, 54 } },
-        { &p.initButton, { 803, 593, 132, 54 } },      { &p.inputMeter, { 1424, 116, 19, 345 } },
-        { &p.outputMeter, { 1498, 116, 19, 345 } },   { &p.mixLockButton, { 1315, 194, 40, 40 } },
+        { &p.bypassButton, bypassButton },         { &p.preDelayKnob, preDelayKnob },
+        { &p.sizeKnob, sizeKnob },                 { &p.bandwidthKnob, bandwidthKnob },
+        { &p.widthKnob, widthKnob },               { &p.dampingKnob, dampingKnob },
+        { &p.mixKnob, mixKnob },                   { &p.modulationKnob, modulationKnob },
+        { &p.earlySizeKnob, earlySizeKnob },       { &p.earlyLevelKnob, earlyLevelKnob },
+        { &p.previousButton, previousButton },     { &p.nextButton, nextButton },
+        { &p.presetNameButton, presetNameButton }, { &p.saveButton, saveButton },
+        { &p.initButton, initButton },             { &p.inputMeter, inputMeter },
+        { &p.outputMeter, outputMeter },           { &p.mixLockButton, mixLockButton },
     };
     ASSERT_EQ(p.getNumChildComponents(), (int) std::size(table));
     for (int i = 0; i < (int) std::size(table); ++i)

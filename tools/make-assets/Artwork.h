@@ -1,5 +1,7 @@
 #pragma once
 
+#include "product/PanelLayout.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 // The editor's artwork. The panel is drawn at 1594 × 661 and shown scaled between one third and
@@ -7,40 +9,13 @@
 // two pixels, captions of about twenty.
 namespace art
 {
-// Where the panel puts its controls (x, y, width, height in panel pixels). The background's
-// captions, wells and slots are drawn around these rectangles.
-namespace layout
-{
-    constexpr int panelWidth = 1594, panelHeight = 661;
-    constexpr int knobWidth = 142, knobHeight = 133;
-    constexpr int knobFrames = 128;
-    constexpr int meterWidth = 19, meterHeight = 345;
+// Where the panel puts its controls, and the strips' frames and the meters' range: the
+// background's captions, wells and slots are drawn around these rectangles.
+namespace layout = ::PanelLayout;
 
-    inline const juce::Rectangle<int> earlySize { 99, 107, knobWidth, knobHeight };
-    inline const juce::Rectangle<int> earlyLevel { 366, 107, knobWidth, knobHeight };
-    inline const juce::Rectangle<int> size { 633, 107, knobWidth, knobHeight };
-    inline const juce::Rectangle<int> width { 900, 107, knobWidth, knobHeight };
-    inline const juce::Rectangle<int> mix { 1167, 107, knobWidth, knobHeight };
-    inline const juce::Rectangle<int> preDelay { 99, 331, knobWidth, knobHeight };
-    inline const juce::Rectangle<int> bandwidth { 366, 331, knobWidth, knobHeight };
-    inline const juce::Rectangle<int> damping { 633, 331, knobWidth, knobHeight };
-    inline const juce::Rectangle<int> modulation { 900, 331, knobWidth, knobHeight };
-
-    inline const juce::Rectangle<int> inputMeter { 1424, 116, meterWidth, meterHeight };
-    inline const juce::Rectangle<int> outputMeter { 1498, 116, meterWidth, meterHeight };
-
-    inline const juce::Rectangle<int> previousButton { 101, 593, 54, 54 };
-    inline const juce::Rectangle<int> presetName { 164, 595, 380, 50 };
-    inline const juce::Rectangle<int> nextButton { 553, 593, 54, 54 };
-    inline const juce::Rectangle<int> saveButton { 665, 593, 132, 54 };
-    inline const juce::Rectangle<int> initButton { 803, 593, 132, 54 };
-    inline const juce::Rectangle<int> bypassButton { 1242, 593, 132, 54 };
-    /** The Dry/Wet lock beside the Dry/Wet knob; it sits on the panel, with no well. */
-    inline const juce::Rectangle<int> mixLock { 1315, 194, 40, 40 };
-
-    /** Meter scale: the strip's frames run linearly from -60 dB (frame 0) to +6 dB (frame 127). */
-    constexpr float meterMinDb = -60.0f, meterMaxDb = 6.0f;
-} // namespace layout
+/** The meter strip's lit bar, in strip pixels from the top: the background's scale lines up
+    with it. */
+constexpr float meterBarBottom = 342.0f, meterBarHeight = 340.0f;
 
 namespace palette
 {
@@ -51,7 +26,8 @@ namespace palette
     // 8 : 1 and 6 : 1 contrast against the panel.
     inline const juce::Colour caption { 0xffd8e0e3 };
     inline const juce::Colour captionDim { 0xffb4c0c5 };
-    inline const juce::Colour green { 0xff8ef08e };      // the look and feel's accent is 0xff90ee90
+    // Lit parts; a shade off the look and feel's accent (TZ5LookNFeel::productAccent).
+    inline const juce::Colour green { 0xff8ef08e };
     inline const juce::Colour cyan { 0xff5fe3f0 };
     inline const juce::Colour amber { 0xffffb347 };
 } // namespace palette

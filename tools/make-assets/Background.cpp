@@ -185,11 +185,11 @@ void drawKnobCaptions(juce::Image& surface)
     drawOn(surface, supersampling, [](juce::Graphics& g) {
         const auto font = sans(captionHeight);
         const std::pair<juce::Rectangle<int>, const char*> captions[] = {
-            { layout::earlySize, "Size" },       { layout::earlyLevel, "Level" },
-            { layout::size, "Size" },            { layout::width, "Width" },
-            { layout::mix, "Mix" },              { layout::preDelay, "Pre Delay" },
-            { layout::bandwidth, "Bandwidth" },  { layout::damping, "Damping" },
-            { layout::modulation, "Modulation" },
+            { layout::earlySizeKnob, "Size" },       { layout::earlyLevelKnob, "Level" },
+            { layout::sizeKnob, "Size" },            { layout::widthKnob, "Width" },
+            { layout::mixKnob, "Mix" },              { layout::preDelayKnob, "Pre Delay" },
+            { layout::bandwidthKnob, "Bandwidth" },  { layout::dampingKnob, "Damping" },
+            { layout::modulationKnob, "Modulation" },
         };
         for (const auto& [knob, text] : captions)
             drawPrintedText(g, text, captionArea(knob), font, palette::caption);
@@ -198,10 +198,10 @@ void drawKnobCaptions(juce::Image& surface)
 
 void drawEarlyReflectionsFrame(juce::Image& surface)
 {
-    const auto left = layout::earlySize.toFloat(), right = layout::earlyLevel.toFloat();
+    const auto left = layout::earlySizeKnob.rect().toFloat(), right = layout::earlyLevelKnob.rect().toFloat();
     const juce::Rectangle<float> frame(earlyReflectionsLeft, left.getY() - 20.0f,
                                        right.getRight() + 22.0f - earlyReflectionsLeft, 0.0f);
-    const auto box = frame.withBottom(captionArea(layout::earlySize).getBottom() + 14.0f);
+    const auto box = frame.withBottom(captionArea(layout::earlySizeKnob).getBottom() + 14.0f);
     const auto titleFont = sans(captionHeight).withExtraKerningFactor(0.02f);
     const juce::String title = "Early Reflections";
     const float titleWidth = titleFont.getStringWidthFloat(title) + 28.0f;
@@ -228,11 +228,11 @@ void drawEarlyReflectionsFrame(juce::Image& surface)
 void drawMeterSection(juce::Image& surface)
 {
     for (const auto& meter : { layout::inputMeter, layout::outputMeter })
-        drawWell(surface, meter.toFloat().expanded(3.0f), 5.0f, palette::well);
+        drawWell(surface, meter.rect().toFloat().expanded(3.0f), 5.0f, palette::well);
 
     drawOn(surface, supersampling, [](juce::Graphics& g) {
-        const auto in = layout::inputMeter.toFloat(), out = layout::outputMeter.toFloat();
-        const float top = in.getY() + 2.0f, span = 340.0f; // the strip's lit bar: 340 pixels ending 3 above the bottom
+        const auto in = layout::inputMeter.rect().toFloat(), out = layout::outputMeter.rect().toFloat();
+        const float top = in.getY() + (meterBarBottom - meterBarHeight), span = meterBarHeight;
         const float scaleCentre = (in.getRight() + out.getX()) * 0.5f;
         // The numbers fill the gap between the wells, slightly condensed, at the captions'
         // height; short ticks on both wells mark each step. Below 0 dB they go without the minus
@@ -265,9 +265,9 @@ void drawBottomBar(juce::Image& surface)
 {
     for (const auto& button : { layout::previousButton, layout::nextButton, layout::saveButton,
                                 layout::initButton, layout::bypassButton })
-        drawWell(surface, button.toFloat().expanded(1.0f), 8.0f, palette::well);
+        drawWell(surface, button.rect().toFloat().expanded(1.0f), 8.0f, palette::well);
 
-    const auto display = layout::presetName.toFloat().expanded(3.0f);
+    const auto display = layout::presetNameButton.rect().toFloat().expanded(3.0f);
     drawWell(surface, display, 7.0f, juce::Colour(0xff0b100d));
     drawOn(surface, supersampling, [&](juce::Graphics& g) {
         // A faint sheen on the display glass.
@@ -275,7 +275,7 @@ void drawBottomBar(juce::Image& surface)
                                                juce::Colours::transparentWhite, 0.0f, display.getCentreY(), false));
         g.fillRoundedRectangle(display.reduced(2.0f), 6.0f);
 
-        const float barCentre = (float) layout::previousButton.getCentreY();
+        const float barCentre = (float) layout::previousButton.rect().getCentreY();
         // As large as the room left of the previous button allows.
         drawPrintedText(g, "Preset", { 6.0f, barCentre - 16.0f, 84.0f, 32.0f }, sans(28.0f), palette::captionDim,
                         juce::Justification::centredRight);
@@ -284,7 +284,7 @@ void drawBottomBar(juce::Image& surface)
         const auto nameFont = logoFont(21.0f, true), audioFont = logoFont(21.0f, false);
         const float logoWidth = 30.0f + 10.0f + nameFont.getStringWidthFloat("Vantrel") + 6.0f
                               + audioFont.getStringWidthFloat("Audio");
-        const float logoCentre = ((float) layout::bypassButton.getRight() + panelW) * 0.5f;
+        const float logoCentre = ((float) layout::bypassButton.rect().getRight() + panelW) * 0.5f;
         const juce::Rectangle<float> mark(logoCentre - logoWidth * 0.5f, barCentre - 15.0f, 30.0f, 30.0f);
         g.setColour(juce::Colours::black.withAlpha(0.5f));
         g.drawEllipse(mark.reduced(1.0f).translated(0.0f, 1.5f), 2.0f);

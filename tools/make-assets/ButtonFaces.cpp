@@ -11,6 +11,12 @@ namespace
 constexpr int supersampling = 4;
 constexpr float capInset = 3.0f, capCorner = 6.0f;
 
+// One face size per kind of button: the arrows, and the word buttons.
+constexpr auto arrowButton = layout::previousButton, wordButton = layout::saveButton;
+constexpr bool sameSize(layout::Box a, layout::Box b) { return a.width == b.width && a.height == b.height; }
+static_assert(sameSize(layout::nextButton, arrowButton));
+static_assert(sameSize(layout::initButton, wordButton) && sameSize(layout::bypassButton, wordButton));
+
 struct Look
 {
     juce::Colour faceTop, faceBottom, symbol;
@@ -89,7 +95,7 @@ juce::Image drawButton(int width, int height, ButtonFace face, juce::Colour lit,
 
 juce::Image drawArrowButton(bool pointsRight, ButtonFace face)
 {
-    return drawButton(54, 54, face, palette::green, [pointsRight](juce::Graphics& g, juce::Rectangle<float> cap) {
+    const auto drawTriangle = [pointsRight](juce::Graphics& g, juce::Rectangle<float> cap) {
         const auto c = cap.getCentre();
         const float halfWidth = 7.5f, halfHeight = 9.5f, direction = pointsRight ? 1.0f : -1.0f;
         juce::Path triangle;
@@ -98,14 +104,16 @@ juce::Image drawArrowButton(bool pointsRight, ButtonFace face)
                              c.x + direction * halfWidth + direction * 1.0f, c.y);
         g.fillPath(triangle);
         g.strokePath(triangle, juce::PathStrokeType(2.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
-    });
+    };
+    return drawButton(arrowButton.width, arrowButton.height, face, palette::green, drawTriangle);
 }
 
 juce::Image drawWordButton(const juce::String& word, ButtonFace face, juce::Colour lit)
 {
-    return drawButton(132, 54, face, lit, [&word](juce::Graphics& g, juce::Rectangle<float> cap) {
+    const auto drawWord = [&word](juce::Graphics& g, juce::Rectangle<float> cap) {
         g.setFont(sans(22.0f, true).withExtraKerningFactor(0.04f));
         g.drawText(word, cap.translated(0.0f, 0.5f), juce::Justification::centred, false);
-    });
+    };
+    return drawButton(wordButton.width, wordButton.height, face, lit, drawWord);
 }
 } // namespace art

@@ -178,12 +178,12 @@ juce::Image drawKnobFrame(float proportion, juce::Colour accent)
 
 juce::Image drawKnobStrip(juce::Colour accent)
 {
-    juce::Image strip(juce::Image::ARGB, layout::knobWidth, layout::knobHeight * layout::knobFrames, true,
+    juce::Image strip(juce::Image::ARGB, layout::knobWidth, layout::knobHeight * layout::stripFrames, true,
                       juce::SoftwareImageType());
     juce::Graphics g(strip);
-    for (int frame = 0; frame < layout::knobFrames; ++frame)
+    for (int frame = 0; frame < layout::stripFrames; ++frame)
     {
-        const float proportion = (float) frame / (float) (layout::knobFrames - 1);
+        const float proportion = (float) frame / (float) (layout::stripFrames - 1);
         g.drawImageAt(drawKnobFrame(proportion, accent), 0, frame * layout::knobHeight);
     }
     return strip;

@@ -31,7 +31,7 @@ void drawPadlock(juce::Graphics& g, juce::Rectangle<float> area, bool closed, fl
 
 juce::Image drawLockButton(ButtonFace face)
 {
-    const int size = layout::mixLock.getWidth();
+    const int size = layout::mixLockButton.width;
     const juce::Rectangle<float> bounds(0.0f, 0.0f, (float) size, (float) size);
     const auto cap = bounds.reduced(4.0f);
     const bool on = face == ButtonFace::on;

@@ -11,7 +11,7 @@ namespace
 {
 constexpr int supersampling = 4;
 constexpr int segmentCount = 34, segmentPitch = 10, segmentHeight = 8;
-constexpr float barBottom = 342.0f, barHeight = (float) (segmentCount * segmentPitch);
+static_assert(segmentCount * segmentPitch == (int) meterBarHeight, "the segments fill the lit bar");
 constexpr float segmentLeft = 3.0f, segmentWidth = 13.0f;
 
 const juce::Colour track { 0xff090c0d };
@@ -19,7 +19,7 @@ const juce::Colour track { 0xff090c0d };
 juce::Colour segmentColour(int index)
 {
     const float centre = (float) (index * segmentPitch) + 0.5f * (float) segmentHeight;
-    const float db = layout::meterMinDb + centre / barHeight * (layout::meterMaxDb - layout::meterMinDb);
+    const float db = layout::meterMinDb + centre / meterBarHeight * (layout::meterMaxDb - layout::meterMinDb);
     if (db > 0.0f)
         return juce::Colour(0xffff5a40);
     if (db > -6.0f)
@@ -29,13 +29,13 @@ juce::Colour segmentColour(int index)
 
 juce::Rectangle<float> segmentArea(int index)
 {
-    const float bottom = barBottom - (float) (index * segmentPitch);
+    const float bottom = meterBarBottom - (float) (index * segmentPitch);
     return { segmentLeft, bottom - (float) segmentHeight, segmentWidth, (float) segmentHeight };
 }
 
 float litAmount(int index, float proportion)
 {
-    const float level = proportion * barHeight;
+    const float level = proportion * meterBarHeight;
     return juce::jlimit(0.0f, 1.0f, (level - (float) (index * segmentPitch)) / (float) segmentHeight);
 }
 
@@ -91,12 +91,12 @@ juce::Image drawMeterFrame(float proportion)
 
 juce::Image drawMeterStrip()
 {
-    juce::Image strip(juce::Image::ARGB, layout::meterWidth * layout::knobFrames, layout::meterHeight, true,
+    juce::Image strip(juce::Image::ARGB, layout::meterWidth * layout::stripFrames, layout::meterHeight, true,
                       juce::SoftwareImageType());
     juce::Graphics g(strip);
-    for (int frame = 0; frame < layout::knobFrames; ++frame)
+    for (int frame = 0; frame < layout::stripFrames; ++frame)
     {
-        const float proportion = (float) frame / (float) (layout::knobFrames - 1);
+        const float proportion = (float) frame / (float) (layout::stripFrames - 1);
         g.drawImageAt(drawMeterFrame(proportion), frame * layout::meterWidth, 0);
     }
     return strip;

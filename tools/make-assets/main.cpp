@@ -2,6 +2,8 @@
 #include "tools/make-assets/Artwork.h"
 #include "tools/make-assets/Raster.h"
 
+#include "product/TZ5LookNFeel.h"
+
 #include <iostream>
 #include <map>
 
@@ -59,29 +61,29 @@ juce::Image composePreview(Images& images)
     g.drawImageAt(images["background"], 0, 0);
 
     const std::tuple<juce::Rectangle<int>, const char*, int> knobs[] = {
-        { layout::earlySize, "knob_early", 70 }, { layout::earlyLevel, "knob_early", 0 },
-        { layout::size, "knob_main", 70 },       { layout::width, "knob_main", 127 },
-        { layout::mix, "knob_main", 38 },        { layout::preDelay, "knob_main", 23 },
-        { layout::bandwidth, "knob_main", 100 }, { layout::damping, "knob_main", 52 },
-        { layout::modulation, "knob_main", 1 },
+        { layout::earlySizeKnob, "knob_early", 70 }, { layout::earlyLevelKnob, "knob_early", 0 },
+        { layout::sizeKnob, "knob_main", 70 },       { layout::widthKnob, "knob_main", 127 },
+        { layout::mixKnob, "knob_main", 38 },        { layout::preDelayKnob, "knob_main", 23 },
+        { layout::bandwidthKnob, "knob_main", 100 }, { layout::dampingKnob, "knob_main", 52 },
+        { layout::modulationKnob, "knob_main", 1 },
     };
     for (const auto& [area, strip, frame] : knobs)
         g.drawImageAt(knobFrame(images[strip], frame), area.getX(), area.getY());
-    g.drawImageAt(meterFrame(images["meter"], 96), layout::inputMeter.getX(), layout::inputMeter.getY());
-    g.drawImageAt(meterFrame(images["meter"], 121), layout::outputMeter.getX(), layout::outputMeter.getY());
+    g.drawImageAt(meterFrame(images["meter"], 96), layout::inputMeter.x, layout::inputMeter.y);
+    g.drawImageAt(meterFrame(images["meter"], 121), layout::outputMeter.x, layout::outputMeter.y);
 
-    g.drawImageAt(images["prev_off"], layout::previousButton.getX(), layout::previousButton.getY());
-    g.drawImageAt(images["next_over"], layout::nextButton.getX(), layout::nextButton.getY());
-    g.drawImageAt(images["save_off"], layout::saveButton.getX(), layout::saveButton.getY());
-    g.drawImageAt(images["init_over"], layout::initButton.getX(), layout::initButton.getY());
-    g.drawImageAt(images["bypass_on"], layout::bypassButton.getX(), layout::bypassButton.getY());
-    g.drawImageAt(images["lock_on"], layout::mixLock.getX(), layout::mixLock.getY());
+    g.drawImageAt(images["prev_off"], layout::previousButton.x, layout::previousButton.y);
+    g.drawImageAt(images["next_over"], layout::nextButton.x, layout::nextButton.y);
+    g.drawImageAt(images["save_off"], layout::saveButton.x, layout::saveButton.y);
+    g.drawImageAt(images["init_over"], layout::initButton.x, layout::initButton.y);
+    g.drawImageAt(images["bypass_on"], layout::bypassButton.x, layout::bypassButton.y);
+    g.drawImageAt(images["lock_on"], layout::mixLockButton.x, layout::mixLockButton.y);
 
     // The preset name as the look and feel draws it: accent text in the panel's typeface, 30
     // pixels high, centred.
-    g.setColour(juce::Colour(0xff90ee90));
+    g.setColour(juce::Colour(TZ5LookNFeel::productAccent));
     g.setFont(art::sans(30.0f));
-    g.drawText("Large Hall", layout::presetName, juce::Justification::centred, false);
+    g.drawText("Large Hall", layout::presetNameButton, juce::Justification::centred, false);
     return preview;
 }
 } // namespace
