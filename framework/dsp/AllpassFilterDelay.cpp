@@ -71,7 +71,6 @@ void AllpassFilterDelay::processModulatedBlock(const float* input, float* output
     if (numSamples <= 0)
         return;
 
-    gain = std::pow(10.0f, gainDb / 20.0f); // what every setDelay() would store
     const auto samplesPerMs = sampleRate / 1000.0;
 
     // The modulation only lengthens the delay, so no sample of a run shorter than the base delay
@@ -88,16 +87,18 @@ void AllpassFilterDelay::processModulatedBlock(const float* input, float* output
     }
 }
 
-double AllpassFilterDelay::placeReads(const float* extraMs, double baseMs, double samplesPerMs, int length, int* whole,
-                                      float* fraction) const noexcept
+AllpassFilterDelay::ReadsPlaced AllpassFilterDelay::placeReads(const float* extraMs, double baseMs, double samplesPerMs,
+                                                               int length, int* whole, float* fraction) const noexcept
 {
     int i = 0;
+    auto longest = 0.0;
 #if VANTREL_FLOAT4_SSE2
     // Two samples at a time in double lanes: limitedDelaySamples() as max(·, 0) (a NaN gives 0)
     // and a select at the buffer's end, then the whole part and the fraction.
     const auto base = _mm_set1_pd(baseMs), scale = _mm_set1_pd(samplesPerMs), zero = _mm_setzero_pd();
     const auto size = _mm_set1_pd((double) bufferSize);
     const auto last = _mm_set1_pd((double) (bufferSize > 0 ? bufferSize - 1 : 0));
+    auto longestPair = zero;
     for (; i + 2 <= length; i += 2)
     {
         // Two floats as one 64-bit load: _mm_loadl_epi64 and _mm_storel_epi64 allow any alignment.
@@ -105,19 +106,22 @@ double AllpassFilterDelay::placeReads(const float* extraMs, double baseMs, doubl
         auto samples = _mm_max_pd(_mm_mul_pd(scale, _mm_add_pd(base, extra)), zero);
         const auto beyond = _mm_cmpge_pd(samples, size);
         samples = _mm_or_pd(_mm_and_pd(beyond, last), _mm_andnot_pd(beyond, samples));
+        longestPair = _mm_max_pd(longestPair, samples);
         const auto wholeParts = _mm_cvttpd_epi32(samples);
         const auto fractions = _mm_cvtpd_ps(_mm_sub_pd(samples, _mm_cvtepi32_pd(wholeParts)));
         _mm_storel_epi64(reinterpret_cast<__m128i*>(whole + i), wholeParts);
         _mm_storel_epi64(reinterpret_cast<__m128i*>(fraction + i), _mm_castps_si128(fractions));
     }
+    longest = std::max(_mm_cvtsd_f64(longestPair), _mm_cvtsd_f64(_mm_unpackhi_pd(longestPair, longestPair)));
 #endif
     for (; i < length; ++i)
     {
         const auto samples = limitedDelaySamples(samplesPerMs * (baseMs + extraMs[i]));
+        longest = std::max(longest, samples);
         whole[i] = (int) samples;
         fraction[i] = (float) (samples - whole[i]);
     }
-    return limitedDelaySamples(samplesPerMs * (baseMs + extraMs[length - 1]));
+    return { limitedDelaySamples(samplesPerMs * (baseMs + extraMs[length - 1])), (int) longest };
 }
 
 void AllpassFilterDelay::processModulatedRun(const float* input, float* output, const float* extraMs, double baseMs,
@@ -126,19 +130,32 @@ void AllpassFilterDelay::processModulatedRun(const float* input, float* output, 
     // Where each sample reads: placeRead() for every sample, kept as whole samples and fraction.
     alignas(16) int whole[maxRunLength];
     alignas(16) float fraction[maxRunLength];
-    const auto lastDelaySamples = placeReads(extraMs, baseMs, samplesPerMs, length, whole, fraction);
+    const auto placed = placeReads(extraMs, baseMs, samplesPerMs, length, whole, fraction);
 
     const auto* const data = buffer.data();
     const auto size = bufferSize;
-    auto write = writeIndex;
-    for (int i = 0; i < length; ++i)
+    if (writeIndex + length <= size && writeIndex - placed.longestWhole >= 1)
     {
-        auto read = write - whole[i];
-        if (read < 0)
-            read += size;
-        const auto prev = read == 0 ? size - 1 : read - 1;
-        output[i] = fraction[i] * data[prev] + (1.0f - fraction[i]) * data[read];
-        write = write + 1 >= size ? 0 : write + 1;
+        // Neither the write position nor any read (or the slot before it) wraps in this run.
+        const auto* const written = data + writeIndex;
+        for (int i = 0; i < length; ++i)
+        {
+            const auto* const read = written + i - whole[i];
+            output[i] = fraction[i] * read[-1] + (1.0f - fraction[i]) * read[0];
+        }
+    }
+    else
+    {
+        auto write = writeIndex;
+        for (int i = 0; i < length; ++i)
+        {
+            auto read = write - whole[i];
+            if (read < 0)
+                read += size;
+            const auto prev = read == 0 ? size - 1 : read - 1;
+            output[i] = fraction[i] * data[prev] + (1.0f - fraction[i]) * data[read];
+            write = write + 1 >= size ? 0 : write + 1;
+        }
     }
 
     // Then v = x + g·delayed into the line and y = delayed − g·v out, in runs that do not wrap.
@@ -152,7 +169,7 @@ void AllpassFilterDelay::processModulatedRun(const float* input, float* output, 
 
     // The state placeRead() and write() leave after the last sample.
     delayMs = baseMs + extraMs[length - 1];
-    delaySamples = lastDelaySamples;
+    delaySamples = placed.lastDelaySamples;
     readIndex = writeIndex - whole[length - 1];
     if (readIndex < 0)
         readIndex += bufferSize;

@@ -40,8 +40,13 @@ private:
 
     /** For each sample, the whole part and fraction of the delay placeRead() would set; returns
         the last sample's delay in samples. */
-    double placeReads(const float* extraMs, double baseMs, double samplesPerMs, int length, int* whole,
-                      float* fraction) const noexcept;
+    struct ReadsPlaced
+    {
+        double lastDelaySamples; // the delay of the run's last sample
+        int longestWhole;        // the largest whole-sample delay in the run
+    };
+    ReadsPlaced placeReads(const float* extraMs, double baseMs, double samplesPerMs, int length, int* whole,
+                           float* fraction) const noexcept;
     void processModulatedRun(const float* input, float* output, const float* extraMs, double baseMs,
                              double samplesPerMs, int length) noexcept;
 };

@@ -35,7 +35,6 @@ void InterpolatedDelay::setMaximumDelay(double milliseconds)
 
 void InterpolatedDelay::setDelay(double milliseconds)
 {
-    gain = std::pow(10.0f, gainDb / 20.0f);
     placeRead(milliseconds, sampleRate / 1000.0);
 }
 
@@ -59,11 +58,11 @@ namespace
 // everything first and writes afterwards; each loop then touches the buffer one way only and
 // vectorises. The arithmetic is exactly processSample()'s.
 
-void readRun(const float* __restrict read, float* __restrict output, int length, float fraction, float gain) noexcept
+void readRun(const float* __restrict read, float* __restrict output, int length, float fraction) noexcept
 {
     const auto rest = 1.0f - fraction;
     for (int i = 0; i < length; ++i)
-        output[i] = (fraction * read[i - 1] + rest * read[i]) * gain;
+        output[i] = fraction * read[i - 1] + rest * read[i];
 }
 
 inline int advance(int index, int by, int size) noexcept
@@ -78,7 +77,7 @@ void InterpolatedDelay::processBlock(const float* input, float* output, int numS
     if (delaySamples <= 0.0)
     {
         for (int i = 0; i < numSamples; ++i)
-            output[i] = input[i] * gain;
+            output[i] = input[i];
         return;
     }
 
@@ -98,7 +97,7 @@ void InterpolatedDelay::processBlock(const float* input, float* output, int numS
         }
 
         const auto length = std::min({ numSamples, whole, bufferSize - readIndex, bufferSize - writeIndex });
-        readRun(data + readIndex, output, length, fraction, gain);
+        readRun(data + readIndex, output, length, fraction);
         std::copy(input, input + length, data + writeIndex);
         readIndex = advance(readIndex, length, bufferSize);
         writeIndex = advance(writeIndex, length, bufferSize);
@@ -122,13 +121,13 @@ void InterpolatedDelay::peekBlock(float* output, int numSamples) const noexcept
     {
         if (read == 0)
         {
-            *output++ = (fraction * data[bufferSize - 1] + (1.0f - fraction) * data[0]) * gain;
+            *output++ = fraction * data[bufferSize - 1] + (1.0f - fraction) * data[0];
             read = advance(read, 1, bufferSize);
             --numSamples;
             continue;
         }
         const auto length = std::min(numSamples, bufferSize - read);
-        readRun(data + read, output, length, fraction, gain);
+        readRun(data + read, output, length, fraction);
         read = advance(read, length, bufferSize);
         output += length;
         numSamples -= length;

@@ -7,7 +7,7 @@
 namespace vantrel
 {
 
-/** Circular delay line with a fractional, linearly interpolated read position and an output gain.
+/** Circular delay line with a fractional, linearly interpolated read position.
 
     Use on one thread: setSampleRate(), setMaximumDelay(), setDelay() and reset() size and
     place it; processSample() then runs once per sample and never allocates.
@@ -23,11 +23,11 @@ public:
     float processSample(float input) override
     {
         if (delaySamples <= 0.0)
-            return input * gain;
+            return input;
 
         const auto y = readInterpolated();
         write(input);
-        return y * gain;
+        return y;
     }
 
     /** Sizes the buffer for delays up to `milliseconds` (plus a 10-sample margin) at the current
@@ -126,13 +126,11 @@ protected:
     }
 
     double delaySamples = 1.0;
-    float gain = 1.0f;
     std::vector<float> buffer;
     int readIndex = 0;
     int writeIndex = 0;
     int bufferSize = 0;
     double delayMs = 0.0;
-    float gainDb = 0.0f;
 };
 
 } // namespace vantrel

@@ -1,11 +1,13 @@
 #include "tools/render/DecayPlot.h"
 
+#include "product/TZ5LookNFeel.h"
+
 #include <cmath>
 
 namespace
 {
 using namespace plotColours;
-const juce::Colour leftColour { 0xff90ee90 };  // light green, the product's accent
+const juce::Colour leftColour { TZ5LookNFeel::productAccent };
 const juce::Colour rightColour { 0xff6aa8e8 };
 const juce::Colour envelopeColour { 0xfff0c060 };
 const juce::Colour inputEndColour { 0xffe06060 };
