@@ -3,7 +3,7 @@
 
 #include "framework/processor/ObloAudioProcessor.h"
 #include "framework/ui/ObloAudioProcessorEditor.h"
-#include "tests/unit/EditorTestSupport.h"
+#include "tests/support/EditorTestSupport.h"
 
 #include <gtest/gtest.h>
 
