@@ -37,6 +37,7 @@ public:
     }
     void prepareToPlay(double, int) override {}
     void releaseResources() override {}
+    using vantrel::ObloAudioProcessor::processBlock;
     void processBlock(juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
     juce::AudioProcessorEditor* createEditor() override { return new ShellEditor(*this); }
 };

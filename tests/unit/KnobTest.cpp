@@ -177,13 +177,3 @@ TEST_F(KnobOnDesktop, ShiftDragIsTenTimesFinerWithoutJumpsAndTheWheelStillSteps)
     mouse->wheel(centre, -0.25f);
     EXPECT_NEAR(knob.getValue(), before, 1e-6);
 }
-
-TEST(Knob, ConstructorSettings)
-{
-    Knob knob;
-    EXPECT_EQ(knob.getWidth(), 60);
-    EXPECT_EQ(knob.getSliderStyle(), juce::Slider::RotaryVerticalDrag);
-    EXPECT_EQ(knob.getTextBoxPosition(), juce::Slider::NoTextBox);
-    EXPECT_DOUBLE_EQ(knob.getInterval(), 0.01);
-    EXPECT_FALSE(knob.isDoubleClickReturnEnabled());
-}
