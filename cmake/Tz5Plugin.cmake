@@ -108,6 +108,10 @@ target_compile_definitions(TZ5Reverb PUBLIC ${TZ5_JUCE_CONFIG})
 # JUCE loads libjack at run time, so building needs only its headers (libjack-jackd2-dev). Only
 # the audio-device module reads JUCE_JACK, so it is set on that one source: every other JUCE
 # object stays as it was.
+pkg_check_modules(TZ5_JACK QUIET IMPORTED_TARGET jack) # PkgConfig::TZ5_JACK, also for tests/outside
+if(NOT TZ5_JACK_FOUND)
+    tz5_missing("JACK's headers" libjack-jackd2-dev)
+endif()
 get_filename_component(TZ5_JUCE_MODULES "${JUCE_MODULES_DIR}" ABSOLUTE)
 set_source_files_properties("${TZ5_JUCE_MODULES}/juce_audio_devices/juce_audio_devices.cpp"
     TARGET_DIRECTORY TZ5Reverb PROPERTIES COMPILE_DEFINITIONS JUCE_JACK=1)
