@@ -45,13 +45,9 @@ for stage in "${stages[@]}"; do
             ;;
         tsan)
             configure build/tsan -DTZ5_SANITIZE=thread -DTZ5_BUILD_HOST_TEST=OFF
-            if cmake --build build/tsan --target help | grep -q tz5-tsan-tests; then
-                cmake --build build/tsan -j "$jobs" --target tz5-tsan-tests
-                TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
-                    xvfb-run -a -s "-screen 0 1920x1080x24" ctest --test-dir build/tsan -L tsan --timeout 900
-            else
-                echo "no ThreadSanitizer test yet"
-            fi
+            cmake --build build/tsan -j "$jobs" --target tz5-tsan-tests
+            TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
+                xvfb-run -a -s "-screen 0 1920x1080x24" ctest --test-dir build/tsan -L tsan --timeout 900
             ;;
         *)
             echo "unknown stage: $stage" >&2

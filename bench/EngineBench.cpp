@@ -4,7 +4,7 @@
 
 #include "product/MegaTZ5Reverb.h"
 #include "product/VantrelPlateReverb.h"
-#include "tests/unit/EngineReference.h" // the plain per-sample engine, for the before/after figures
+#include "reference/EngineReference.h" // the plain per-sample engine, for the before/after figures
 
 #include <benchmark/benchmark.h>
 
@@ -202,7 +202,7 @@ int main(int argc, char** argv)
 
     if (! instructions)
         return 0;
-    return countInstructions(argv[0], drivePlainFlag, 512, "plain per-sample engine (tests/unit/EngineReference.h)")
+    return countInstructions(argv[0], drivePlainFlag, 512, "plain per-sample engine (reference/EngineReference.h)")
          | countInstructions(argv[0], driveFlag, 512, "MegaTZ5Reverb::processStereo")
          | countInstructions(argv[0], driveFlag, 64, "MegaTZ5Reverb::processStereo");
 }

@@ -32,12 +32,9 @@ install(FILES "${PROJECT_BINARY_DIR}/${TZ5_PACKAGE_NAME}.desktop" DESTINATION "$
 install(FILES "${PROJECT_SOURCE_DIR}/assets/desktop/tz5-reverb.png"
     DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps" RENAME "${TZ5_PACKAGE_NAME}.png")
 
-# Factory preset files, banks as subfolders, when the source tree has them.
-set(TZ5_FACTORY_PRESETS_DIR "${PROJECT_SOURCE_DIR}/assets/presets")
-if(IS_DIRECTORY "${TZ5_FACTORY_PRESETS_DIR}")
-    install(DIRECTORY "${TZ5_FACTORY_PRESETS_DIR}/" DESTINATION "${CMAKE_INSTALL_DATADIR}/${TZ5_PACKAGE_NAME}/presets"
-        FILES_MATCHING PATTERN "*.tz5")
-endif()
+# Factory preset files, banks as subfolders.
+install(DIRECTORY "${PROJECT_SOURCE_DIR}/assets/presets/" DESTINATION "${CMAKE_INSTALL_DATADIR}/${TZ5_PACKAGE_NAME}/presets"
+    FILES_MATCHING PATTERN "*.tz5")
 
 # Documentation for musicians, the licence, and the changelog in Debian's format (gzip -9n, as
 # Debian policy wants it; regenerated when the template or the version changes).

@@ -40,9 +40,16 @@ file(GLOB_RECURSE TZ5_SOURCES CONFIGURE_DEPENDS
 target_sources(TZ5Reverb PRIVATE ${TZ5_SOURCES})
 target_include_directories(TZ5Reverb PUBLIC "${PROJECT_SOURCE_DIR}")
 
-# Files compiled into the library as binary data: target and namespace `name`, header
-# <name>.h, and the definition `flag` for the code that reads them.
-function(tz5_compile_in name flag)
+# Stops at configure time when a set of committed files that the product is built with is
+# missing (the glob `pattern` found none of them).
+function(tz5_require_files pattern)
+    if(NOT ARGN)
+        message(FATAL_ERROR "no ${pattern}: the product is built with these committed files (git checkout -- assets)")
+    endif()
+endfunction()
+
+# Files compiled into the library as binary data: target and namespace `name`, header <name>.h.
+function(tz5_compile_in name)
     juce_add_binary_data(${name} NAMESPACE ${name} HEADER_NAME ${name}.h SOURCES ${ARGN})
     set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE TRUE)
     # Byte arrays: nothing to optimise or instrument, and slow to compile otherwise.
@@ -51,24 +58,24 @@ function(tz5_compile_in name flag)
         target_compile_options(${name} PRIVATE -fno-sanitize=all)
     endif()
     target_link_libraries(TZ5Reverb PUBLIC ${name})
-    target_compile_definitions(TZ5Reverb PUBLIC ${flag}=1)
 endfunction()
 
 # Images compiled in as binary data (made by tools/make-assets, committed as PNGs), and the
 # panel's typeface (assets/fonts), which the editor draws its own text with.
 file(GLOB TZ5_ASSET_PNGS CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/assets/*.png")
 file(GLOB TZ5_ASSET_FONTS CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/assets/fonts/*.ttf")
-if(TZ5_ASSET_PNGS)
-    tz5_compile_in(TZ5Assets TZ5_HAS_ASSETS ${TZ5_ASSET_PNGS} ${TZ5_ASSET_FONTS})
-    # JUCE regenerates the data only when its list of files is rewritten, which happens at
-    # configure time: a changed image makes the build configure again.
-    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${TZ5_ASSET_PNGS} ${TZ5_ASSET_FONTS})
-endif()
+tz5_require_files("assets/*.png" ${TZ5_ASSET_PNGS})
+tz5_require_files("assets/fonts/*.ttf" ${TZ5_ASSET_FONTS})
+tz5_compile_in(TZ5Assets ${TZ5_ASSET_PNGS} ${TZ5_ASSET_FONTS})
+# JUCE regenerates the data only when its list of files is rewritten, which happens at configure
+# time: a changed image makes the build configure again.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${TZ5_ASSET_PNGS} ${TZ5_ASSET_FONTS})
 
 # Factory presets: ordinary preset files in assets/presets/<Bank>/<Name>.tz5, compiled in and
 # written into the user's library on first start. The installer takes each file's bank from its
 # `bank` attribute, so the attribute must name the folder the file lies in.
 file(GLOB TZ5_FACTORY_PRESETS CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/assets/presets/*/*.tz5")
+tz5_require_files("assets/presets/*/*.tz5" ${TZ5_FACTORY_PRESETS})
 foreach(preset IN LISTS TZ5_FACTORY_PRESETS)
     get_filename_component(bankFolder "${preset}" DIRECTORY)
     get_filename_component(bankFolder "${bankFolder}" NAME)
@@ -77,9 +84,7 @@ foreach(preset IN LISTS TZ5_FACTORY_PRESETS)
         message(FATAL_ERROR "${preset}: its bank attribute must be \"${bankFolder}\", the folder it lies in")
     endif()
 endforeach()
-if(TZ5_FACTORY_PRESETS)
-    tz5_compile_in(TZ5PresetData TZ5_HAS_FACTORY_PRESETS ${TZ5_FACTORY_PRESETS})
-endif()
+tz5_compile_in(TZ5PresetData ${TZ5_FACTORY_PRESETS})
 
 # JUCE configuration shared by the library and everything that links it. Debian's JUCE is
 # de-bundled (no FLAC/Vorbis sources), and parameters keep their index IDs in VST3/AAX while
@@ -103,6 +108,10 @@ target_compile_definitions(TZ5Reverb PUBLIC ${TZ5_JUCE_CONFIG})
 # JUCE loads libjack at run time, so building needs only its headers (libjack-jackd2-dev). Only
 # the audio-device module reads JUCE_JACK, so it is set on that one source: every other JUCE
 # object stays as it was.
+pkg_check_modules(TZ5_JACK QUIET IMPORTED_TARGET jack) # PkgConfig::TZ5_JACK, also for tests/outside
+if(NOT TZ5_JACK_FOUND)
+    tz5_missing("JACK's headers" libjack-jackd2-dev)
+endif()
 get_filename_component(TZ5_JUCE_MODULES "${JUCE_MODULES_DIR}" ABSOLUTE)
 set_source_files_properties("${TZ5_JUCE_MODULES}/juce_audio_devices/juce_audio_devices.cpp"
     TARGET_DIRECTORY TZ5Reverb PROPERTIES COMPILE_DEFINITIONS JUCE_JACK=1)

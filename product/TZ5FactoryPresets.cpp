@@ -1,15 +1,12 @@
 #include "product/TZ5FactoryPresets.h"
 
-#if TZ5_HAS_FACTORY_PRESETS
-    #include "TZ5PresetData.h"
-#endif
+#include "TZ5PresetData.h"
 
 namespace TZ5FactoryPresets
 {
 juce::Array<vantrel::FactoryPresets::Preset> all()
 {
     juce::Array<vantrel::FactoryPresets::Preset> presets;
-#if TZ5_HAS_FACTORY_PRESETS
     for (int i = 0; i < TZ5PresetData::namedResourceListSize; ++i)
     {
         int size = 0;
@@ -17,7 +14,6 @@ juce::Array<vantrel::FactoryPresets::Preset> all()
         if (auto preset = vantrel::FactoryPresets::fromFile(TZ5PresetData::originalFilenames[i], data, size))
             presets.add(*preset);
     }
-#endif
     return presets;
 }
 

@@ -43,7 +43,7 @@ max_lag=4096
 # dummy driver at the signals' rate. Synchronous mode (-S) with a generous client timeout: the
 # server waits for every client in each period, so a busy machine delays periods instead of
 # dropping a client's output. Xruns the dummy driver reports are its own; the audio is judged.
-[ -x "$jack_loop" ] || fail "tz5-jack-loop was not built (JACK's headers, libjack-jackd2-dev, were missing)"
+[ -x "$jack_loop" ] || fail "tz5-jack-loop was not built (target tz5-outside-programs)"
 
 # Each program under test gets a fresh server: a client that is killed can stall a synchronous
 # server for a long time.

@@ -10,17 +10,13 @@
 // The test passes when the program finishes without a report.
 
 #include "product/VantrelAlgorithmicReverbAudioProcessor.h"
+#include "tests/support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
 #include <thread>
-
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
-}
 
 namespace
 {
@@ -40,13 +36,6 @@ juce::MemoryBlock stateWith(float normalisedValue)
     juce::MemoryBlock blob;
     source.getStateInformation(blob);
     return blob;
-}
-
-void pumpMessages()
-{
-    while (juce::dispatchNextMessageOnSystemQueue(true))
-    {
-    }
 }
 } // namespace
 
@@ -129,7 +118,7 @@ TEST(ProcessorConcurrency, AutomationAudioStateAndMessageThreadsShareOneProcesso
         processor.state.savePresetToFile(presetFiles[round % 2]);
         presetLoads += processor.state.loadPresetFile(presetFiles[(round + 1) % 2]) ? 1 : 0;
         juce::ignoreUnused(processor.state.getPresetNameToShow());
-        pumpMessages();
+        tz5test::pumpMessages(1);
         for (auto* parameter : processor.getParameters())
         {
             juce::ignoreUnused(parameter->getCurrentValueAsText());
@@ -145,7 +134,7 @@ TEST(ProcessorConcurrency, AutomationAudioStateAndMessageThreadsShareOneProcesso
     automation.join();
     state.join();
     audio.join();
-    pumpMessages();
+    tz5test::pumpMessages();
     processor.removeListener(&host);
 
     EXPECT_GE(blocksProcessed.load(), minimumBlocks);

@@ -313,17 +313,32 @@ std::vector<float> inBlocks(const std::vector<float>& input, const std::vector<i
 // Delays in samples at 1 kHz (ms = samples), across wraps of a 40-sample-ish buffer.
 const double blockDelays[] = { 0.0, 0.4, 1.0, 1.5, 3.0, 7.25, 16.0, 29.9 };
 const std::vector<int> blockSizes { 1, 5, 17, 64, 3 };
+
+/** Readies a line for the block tests: an all-pass needs a coefficient to be more than a delay. */
+void configure(InterpolatedDelay&) {}
+void configure(AllpassFilterDelay& allpass) { allpass.coefficient = 0.6f; }
+
+template <typename Line>
+struct DspLineBlocks : ::testing::Test
+{
+};
+
+using BlockLines = ::testing::Types<InterpolatedDelay, AllpassFilterDelay>;
+TYPED_TEST_SUITE(DspLineBlocks, BlockLines);
 } // namespace
 
-TEST(DspBlock, DelayBlocksEqualSampleBySample)
+TYPED_TEST(DspLineBlocks, BlocksEqualSampleBySample)
 {
     for (auto delay : blockDelays)
     {
         SCOPED_TRACE(delay);
         const auto input = noiseSamples(500, 1);
-        InterpolatedDelay plain, blocks;
-        prepareLine(plain, 1000.0, 30.0, delay);
-        prepareLine(blocks, 1000.0, 30.0, delay);
+        TypeParam plain, blocks;
+        for (auto* line : { &plain, &blocks })
+        {
+            configure(*line);
+            prepareLine(*line, 1000.0, 30.0, delay);
+        }
         std::vector<float> expected;
         for (auto x : input)
             expected.push_back(plain.processSample(x));
@@ -350,26 +365,6 @@ TEST(DspBlock, PeekThenWriteEqualsProcessing)
         const auto actual = inBlocks(input, { whole, 1, std::min(3, whole) }, [&](const float* in, float* out, int n, size_t) {
             blocks.peekBlock(out, n);
             blocks.writeBlock(in, n);
-        });
-        EXPECT_EQ(actual, expected);
-    }
-}
-
-TEST(DspBlock, AllpassBlocksEqualSampleBySample)
-{
-    for (auto delay : blockDelays)
-    {
-        SCOPED_TRACE(delay);
-        const auto input = noiseSamples(500, 3);
-        AllpassFilterDelay plain, blocks;
-        plain.coefficient = blocks.coefficient = 0.6f;
-        prepareLine(plain, 1000.0, 30.0, delay);
-        prepareLine(blocks, 1000.0, 30.0, delay);
-        std::vector<float> expected;
-        for (auto x : input)
-            expected.push_back(plain.processSample(x));
-        const auto actual = inBlocks(input, blockSizes, [&](const float* in, float* out, int n, size_t) {
-            blocks.processBlock(in, out, n);
         });
         EXPECT_EQ(actual, expected);
     }

@@ -3,7 +3,7 @@
 
 #include "framework/processor/ObloAudioProcessor.h"
 #include "framework/ui/ObloAudioProcessorEditor.h"
-#include "tests/unit/EditorTestSupport.h"
+#include "tests/support/EditorTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -37,6 +37,7 @@ public:
     }
     void prepareToPlay(double, int) override {}
     void releaseResources() override {}
+    using vantrel::ObloAudioProcessor::processBlock;
     void processBlock(juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
     juce::AudioProcessorEditor* createEditor() override { return new ShellEditor(*this); }
 };

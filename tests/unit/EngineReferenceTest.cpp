@@ -3,7 +3,7 @@
 // sample for sample.
 
 #include "product/MegaTZ5Reverb.h"
-#include "tests/unit/EngineReference.h"
+#include "reference/EngineReference.h"
 
 #include <gtest/gtest.h>
 

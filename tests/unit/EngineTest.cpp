@@ -151,8 +151,9 @@ TEST(EngineBlocks, LongBlocksEqualTheSameAudioInShortBlocks)
     }
 }
 
-// Mended: coefficients were kept from the rate current when the knob last moved, so a project
-// reopened at 96 kHz sounded different from the same settings dialled in at 96 kHz.
+// Bandwidth and damping coefficients follow the rate the engine runs at, whatever rate was
+// current when the knobs were set: a project reopened at 96 kHz sounds like the same settings
+// dialled in at 96 kHz.
 TEST(EngineSampleRate, NewRateRecomputesBandwidthAndDamping)
 {
     const auto settings = with(&Settings::bandwidth, 9000.0f, &Settings::damping, 6000.0f);
@@ -184,8 +185,8 @@ TEST(EngineSampleRate, UnusableRatesAreIgnored)
     expectSameAudio(process(*engine, testSignal(2000)), process(*untouched, testSignal(2000)));
 }
 
-// Mended: one NaN or Inf sample from the host entered the feedback loops and the reverb output
-// NaN for ever (even reset() keeps the feedback state).
+// A NaN or Inf sample from the host counts as silence: it never reaches the feedback loops, which
+// would carry it for ever (reset() keeps the feedback state).
 TEST(EngineInput, NonFiniteSamplesAreTakenAsSilence)
 {
     const auto clean = testSignal(6000);

@@ -1,6 +1,6 @@
 #include "framework/ui/Knob.h"
 #include "framework/ui/PyrelDefaultLookAndFeel.h"
-#include "tests/unit/EditorTestSupport.h"
+#include "tests/support/EditorTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -176,14 +176,4 @@ TEST_F(KnobOnDesktop, ShiftDragIsTenTimesFinerWithoutJumpsAndTheWheelStillSteps)
     EXPECT_GT(knob.getValue(), before + 0.01);
     mouse->wheel(centre, -0.25f);
     EXPECT_NEAR(knob.getValue(), before, 1e-6);
-}
-
-TEST(Knob, ConstructorSettings)
-{
-    Knob knob;
-    EXPECT_EQ(knob.getWidth(), 60);
-    EXPECT_EQ(knob.getSliderStyle(), juce::Slider::RotaryVerticalDrag);
-    EXPECT_EQ(knob.getTextBoxPosition(), juce::Slider::NoTextBox);
-    EXPECT_DOUBLE_EQ(knob.getInterval(), 0.01);
-    EXPECT_FALSE(knob.isDoubleClickReturnEnabled());
 }

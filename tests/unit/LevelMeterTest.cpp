@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/ui/LevelMeter.h"
+#include "tests/support/MessageLoop.h"
 
 #include <cmath>
 #include <thread>
@@ -42,19 +43,19 @@ struct Meter : public ::testing::Test
 };
 } // namespace
 
-TEST_F(Meter, Construction)
+// A new meter runs its own message-thread timer (41 ms, about 24 updates a second) and, unless
+// asked for more, tells its listeners peak levels only.
+TEST(LevelMeterTimer, ANewMeterDeliversPeaksOnItsOwnTimer)
 {
-    EXPECT_EQ(meter.name, "Meter");
-    EXPECT_EQ(meter.refreshRate, 24);
-    EXPECT_TRUE(meter.sendPeaks);
-    EXPECT_FALSE(meter.sendRms);
-    EXPECT_NEAR(meter.followers[0].releaseCoefficient, 0.12460, 1.0e-5);
-    EXPECT_EQ(meter.followers[0].attackCoefficient, 0.0);
-    EXPECT_FALSE(meter.ready.load());
-
-    vantrel::LevelMeter running("Other");
-    EXPECT_TRUE(running.isTimerRunning());
-    EXPECT_EQ(running.getTimerInterval(), 41);
+    vantrel::LevelMeter meter("Meter");
+    EXPECT_EQ(meter.getTimerInterval(), 41);
+    Recorder recorder;
+    meter.addListener(&recorder);
+    pushBlock(meter, fullScaleSine);
+    pushBlock(meter, fullScaleSine);
+    EXPECT_TRUE(tz5test::pumpMessagesUntil([&] { return ! recorder.peaks.empty(); }));
+    EXPECT_TRUE(recorder.rms.empty());
+    meter.removeListener(&recorder);
 }
 
 // A steady full-scale signal stops: the level falls by the release coefficient per update.

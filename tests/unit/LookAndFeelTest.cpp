@@ -1,6 +1,6 @@
 #include "framework/ui/PyrelDefaultLookAndFeel.h"
 #include "product/TZ5LookNFeel.h"
-#include "tests/unit/EditorTestSupport.h"
+#include "tests/support/EditorTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "product/TZ5LookNFeel.h"
 #include "product/VantrelAlgorithmicReverbAudioProcessor.h"
 #include "product/VantrelAlgorithmicReverbAudioProcessorEditor.h"
-#include "tests/unit/EditorTestSupport.h"
+#include "tests/support/EditorTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -46,29 +46,13 @@ struct HostCounter : juce::AudioProcessorListener
     int gestures = 0, gestureEnds = 0;
 };
 
-template <typename Wanted>
-Wanted* findInside(juce::Component* parent)
-{
-    if (parent == nullptr)
-        return nullptr;
-    if (auto* wanted = dynamic_cast<Wanted*>(parent))
-        return wanted;
-    for (auto* child : parent->getChildren())
-        if (auto* wanted = findInside<Wanted>(child))
-            return wanted;
-    return nullptr;
-}
+using tz5test::findInside;
 
+/** Menus and dialogs of the whole editor open in real windows: a little more time than usual. */
 template <typename Predicate>
-bool pumpUntil(Predicate done, int timeoutMs = 3000)
+bool pumpUntil(Predicate done)
 {
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (! done() && juce::Time::getMillisecondCounter() < deadline)
-    {
-        tz5test::pumpMessages(1);
-        juce::Thread::sleep(1);
-    }
-    return done();
+    return tz5test::pumpMessagesUntil(done, 3000);
 }
 
 class PanelOnScreen : public ::testing::Test

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "FrameworkTestProcessor.h"
+#include "tests/support/FrameworkTestProcessor.h"
+#include "tests/support/MessageLoop.h"
 
 // Bound controls follow the value on the message thread, write user changes through to the host
 // with the right gestures, and never echo a refresh back to the host.
@@ -108,10 +109,10 @@ TEST_F(Binding, DoubleClickResetsToDefaultAndRightButtonDoesNothing)
 
     predelay.mouseDown(mouseEventOn(knob, 2, juce::ModifierKeys::rightButtonModifier));
     predelay.mouseDown(mouseEventOn(knob, 1));
-    EXPECT_FALSE(pumpMessagesUntil([&] { return host.valueChanges > changesBefore; }, 100));
+    EXPECT_FALSE(tz5test::pumpMessagesUntil([&] { return host.valueChanges > changesBefore; }, 100));
 
     predelay.mouseDown(mouseEventOn(knob, 2));
-    EXPECT_TRUE(pumpMessagesUntil([&] { return host.valueChanges > changesBefore; }));
+    EXPECT_TRUE(tz5test::pumpMessagesUntil([&] { return host.valueChanges > changesBefore; }));
     EXPECT_NEAR(predelay.getRealValue(), 10.0f, 1.0e-3f);
     EXPECT_FLOAT_EQ(predelay.getValue(), predelay.getDefaultValue());
     EXPECT_EQ(host.gestureBegins, 1) << "the reset is an edit that touch automation records";

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "FrameworkTestProcessor.h"
+#include "tests/support/FrameworkTestProcessor.h"
+#include "tests/support/MessageLoop.h"
 #include "framework/parameters/ParameterKinds.h"
 
 #include <thread>
@@ -191,6 +192,6 @@ TEST(ParameterRegistration, TheStateTimerDeliversTheRefresh)
     width.addListener(&listener);
     width.setValue(0.5f);
 
-    EXPECT_TRUE(pumpMessagesUntil([&] { return listener.calls == 2; }));
+    EXPECT_TRUE(tz5test::pumpMessagesUntil([&] { return listener.calls == 2; }));
     width.removeListener(&listener);
 }

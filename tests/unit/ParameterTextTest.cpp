@@ -208,7 +208,9 @@ TEST(ParameterText, TextsRoundTripAcrossTheRange)
             const auto back = p->getValueForText(text);
             ASSERT_EQ(p->getText(back, 0), text) << p->parameterID << " at " << v;
             if (p->parameterID != "bypass") // on/off keeps only whether it is 0
+            {
                 ASSERT_NEAR(back, v, 0.015f) << p->parameterID << " '" << text << "'";
+            }
             ASSERT_FALSE(p->readValueText(text)->outsideRange) << p->parameterID << " '" << text << "'";
         }
 }

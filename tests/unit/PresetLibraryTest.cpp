@@ -1,11 +1,15 @@
 // The preset library on real folders under the temporary HOME: scanning, stepping, loading,
 // saving, the menu and the answers of the asynchronous dialogs.
 
-#include "tests/unit/PresetTestFixture.h"
+#include "tests/support/EditorTestSupport.h"
+#include "tests/support/PresetTestFixture.h"
 
 #include "framework/state/PresetLibrary.h"
 
 using namespace presettest;
+using tz5test::findInside;
+using tz5test::pumpFor;
+using tz5test::pumpMessagesUntil;
 
 namespace
 {
@@ -468,12 +472,6 @@ std::unique_ptr<juce::Component> makeAnchor()
     anchor->setVisible(true);
     return anchor;
 }
-
-void pumpFor(int milliseconds)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
-    pumpMessagesUntil([end] { return juce::Time::getMillisecondCounter() >= end; });
-}
 } // namespace
 
 TEST_F(PresetLibraryTest, PresetMenuAnswersThroughOnDoneAfterTheUserChose)
@@ -546,19 +544,6 @@ TEST_F(PresetLibraryTest, PresetMenuDoesNotAnswerIntoDeletedObjects)
 namespace
 {
 juce::Component* modalComponent() { return juce::Component::getCurrentlyModalComponent(); }
-
-template <typename Wanted>
-Wanted* findInside(juce::Component* parent)
-{
-    if (parent == nullptr)
-        return nullptr;
-    if (auto* wanted = dynamic_cast<Wanted*>(parent))
-        return wanted;
-    for (auto* child : parent->getChildren())
-        if (auto* wanted = findInside<Wanted>(child))
-            return wanted;
-    return nullptr;
-}
 
 /** Types `name` into the open save dialog and presses its Save button. */
 bool answerSaveDialog(const juce::String& name)

@@ -4,7 +4,7 @@
 
 #include "product/DryWetLock.h"
 #include "product/VantrelAlgorithmicReverbAudioProcessor.h"
-#include "tests/unit/ReverbUserFolder.h"
+#include "tests/support/ReverbUserFolder.h"
 
 #include <gtest/gtest.h>
 

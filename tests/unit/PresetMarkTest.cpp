@@ -5,7 +5,7 @@
 #include "product/TZ5LookNFeel.h"
 #include "product/VantrelAlgorithmicReverbAudioProcessor.h"
 #include "product/VantrelAlgorithmicReverbAudioProcessorEditor.h"
-#include "tests/unit/EditorTestSupport.h"
+#include "tests/support/EditorTestSupport.h"
 
 #include <gtest/gtest.h>
 

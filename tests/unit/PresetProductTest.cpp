@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "product/VantrelAlgorithmicReverbAudioProcessor.h"
-#include "tests/unit/ReverbUserFolder.h"
+#include "tests/support/ReverbUserFolder.h"
 #include "tools/render/ParameterSettings.h"
 
 using tz5test::reverbFolder;

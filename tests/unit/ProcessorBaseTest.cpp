@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "FrameworkTestProcessor.h"
+#include "tests/support/FrameworkTestProcessor.h"
 
 // What every product inherits: buses, the single program, the editor size in the host chunk.
 TEST(ProcessorBase, HostAnswers)

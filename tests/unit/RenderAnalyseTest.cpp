@@ -1,7 +1,7 @@
 // tz5-render --analyse, --list-presets and --preset NAME end to end, as a user runs them.
 
 #include "product/TZ5FactoryPresets.h"
-#include "tests/unit/ReverbUserFolder.h"
+#include "tests/support/ReverbUserFolder.h"
 #include "tools/render/AudioFiles.h"
 #include "tools/render/RenderCommand.h"
 #include "tools/render/RenderOptions.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "SectionTestProcessor.h"
+#include "tests/support/SectionTestProcessor.h"
 #include "framework/state/SectionText.h"
 
 // Mutated trees, as a careless or hostile preset would carry them: a tree holding every section

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "SectionTestProcessor.h"
+#include "tests/support/SectionTestProcessor.h"
 #include "framework/state/SectionText.h"
 
 // Trees from other people: every length and count is bounded by the data really present, and

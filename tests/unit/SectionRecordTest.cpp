@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "SectionTestProcessor.h"
+#include "tests/support/SectionTestProcessor.h"
 #include "framework/state/SectionText.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "FrameworkTestProcessor.h"
-#include "SectionTestProcessor.h"
+#include "tests/support/FrameworkTestProcessor.h"
+#include "tests/support/SectionTestProcessor.h"
 
 // Trees with instrument sections, written and read through the plugin state.
 

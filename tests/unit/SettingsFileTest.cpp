@@ -1,6 +1,6 @@
 // The per-user settings file, read once while a processor is built.
 
-#include "tests/unit/PresetTestFixture.h"
+#include "tests/support/PresetTestFixture.h"
 
 using namespace presettest;
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "FrameworkTestProcessor.h"
+#include "tests/support/FrameworkTestProcessor.h"
 #include "framework/state/XmlWellFormed.h"
 
 // Host chunks we did not write: nothing crashes, nothing is read past the buffer, and a chunk that

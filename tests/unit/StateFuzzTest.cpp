@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "FrameworkTestProcessor.h"
+#include "tests/support/FrameworkTestProcessor.h"
 
 // Thousands of random and mutated host chunks through loadFromBinary (run under ASan + UBSan by
 // `./test.sh asan`). After every chunk: a chunk that decodes to no tree changed nothing and told

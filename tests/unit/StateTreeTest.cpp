@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "FrameworkTestProcessor.h"
+#include "tests/support/FrameworkTestProcessor.h"
 
 #include <thread>
 

@@ -1,76 +1,16 @@
 #pragma once
 
-// Shared by the editor, panel, knob and look-and-feel tests: runs the message loop, shows a
-// component in a real (Xvfb) window and drives it with mouse events through the window's peer,
-// the way the operating system delivers them.
+// Shared by the editor, panel, knob, look-and-feel and preset-menu tests: shows a component in a
+// real (Xvfb) window, finds what it holds and drives it with mouse events through the window's
+// peer, the way the operating system delivers them.
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <cstdlib>
-#include <dlfcn.h>
-
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
-}
+#include "tests/support/MessageLoop.h"
 
 namespace tz5test
 {
-/** JUCE's X11 windows name window-manager atoms that only exist once a window manager (or any
-    client) has created them; on a bare Xvfb the first window would die with BadAtom. Create them,
-    as a window manager would, on a connection kept open for the whole run (the server forgets
-    its atoms when its last client leaves). Runs before main, before JUCE opens its display. */
-inline bool internWindowManagerAtoms()
-{
-    if (std::getenv("DISPLAY") == nullptr)
-        return false;
-    void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
-    if (x11 == nullptr)
-        return false;
-    using OpenDisplay = void* (*) (const char*);
-    using InternAtom = unsigned long (*)(void*, const char*, int);
-    auto openDisplay = reinterpret_cast<OpenDisplay>(dlsym(x11, "XOpenDisplay"));
-    auto internAtom = reinterpret_cast<InternAtom>(dlsym(x11, "XInternAtom"));
-    if (openDisplay == nullptr || internAtom == nullptr)
-        return false;
-    void* display = openDisplay(nullptr); // deliberately never closed
-    if (display == nullptr)
-        return false;
-    for (const char* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE",
-                              "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN",
-                              "_NET_WM_WINDOW_TYPE_COMBO", "_NET_WM_WINDOW_TYPE_NORMAL",
-                              "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_ABOVE" })
-        internAtom(display, name, 0);
-    using Sync = int (*)(void*, int);
-    if (auto sync = reinterpret_cast<Sync>(dlsym(x11, "XSync")))
-        sync(display, 0);
-    return true;
-}
-
-inline const bool windowManagerAtomsReady = internWindowManagerAtoms();
-
-/** Handles every message that is waiting now (and those they post), then returns. */
-inline void pumpMessages(int rounds = 4)
-{
-    for (int i = 0; i < rounds; ++i)
-        while (juce::dispatchNextMessageOnSystemQueue(true))
-        {
-        }
-}
-
-/** Pumps the message loop for about the given time, so timers get a chance to fire. */
-inline void pumpFor(int milliseconds)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
-    while (juce::Time::getMillisecondCounter() < end)
-    {
-        pumpMessages(1);
-        juce::Thread::sleep(2);
-    }
-    pumpMessages();
-}
-
 /** Paints a component (and its children) into an ARGB image at its own size. */
 inline juce::Image paintToImage(juce::Component& component, juce::Colour background = juce::Colours::transparentBlack)
 {
@@ -80,6 +20,20 @@ inline juce::Image paintToImage(juce::Component& component, juce::Colour backgro
     g.fillAll(background);
     component.paintEntireComponent(g, true);
     return image;
+}
+
+/** The first component of type `Wanted` in `parent` and its children, depth first. */
+template <typename Wanted>
+Wanted* findInside(juce::Component* parent)
+{
+    if (parent == nullptr)
+        return nullptr;
+    if (auto* wanted = dynamic_cast<Wanted*>(parent))
+        return wanted;
+    for (auto* child : parent->getChildren())
+        if (auto* wanted = findInside<Wanted>(child))
+            return wanted;
+    return nullptr;
 }
 
 /** A component on the (virtual) desktop and a mouse that talks to it through its peer.

@@ -76,19 +76,3 @@ inline juce::String treeTextOf(vantrel::PluginState& state)
 {
     return state.createStateXml()->toString();
 }
-
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
-}
-
-// Runs the message loop (timers, async updates) until `done` or the timeout; returns `done()`.
-template <typename Predicate>
-bool pumpMessagesUntil(Predicate done, int timeoutMs = 2000)
-{
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (! done() && juce::Time::getMillisecondCounter() < deadline)
-        if (! juce::dispatchNextMessageOnSystemQueue(true))
-            juce::Thread::sleep(1);
-    return done();
-}

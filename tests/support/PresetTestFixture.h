@@ -7,47 +7,13 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <csignal>
-#include <cstdlib>
-#include <dlfcn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "framework/processor/ObloAudioProcessor.h"
 
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
-}
-
 namespace presettest
 {
-
-/** The preset menu opens a real window. JUCE's X11 windows name window-manager atoms that exist
-    only once some client has created them; on a bare Xvfb the first window dies with BadAtom.
-    Create them before main (before JUCE opens its display) on a connection kept open for the
-    run. (The editor tests need the same; one program-wide copy is enough once both exist.) */
-inline bool internWindowManagerAtoms()
-{
-    void* x11 = std::getenv("DISPLAY") != nullptr ? dlopen("libX11.so.6", RTLD_LAZY | RTLD_LOCAL) : nullptr;
-    if (x11 == nullptr)
-        return false;
-    auto openDisplay = reinterpret_cast<void* (*) (const char*)>(dlsym(x11, "XOpenDisplay"));
-    auto internAtom = reinterpret_cast<unsigned long (*)(void*, const char*, int)>(dlsym(x11, "XInternAtom"));
-    auto sync = reinterpret_cast<int (*)(void*, int)>(dlsym(x11, "XSync"));
-    void* display = openDisplay != nullptr ? openDisplay(nullptr) : nullptr; // never closed
-    if (display == nullptr || internAtom == nullptr || sync == nullptr)
-        return false;
-    for (const char* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE",
-                              "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN",
-                              "_NET_WM_WINDOW_TYPE_COMBO", "_NET_WM_WINDOW_TYPE_NORMAL",
-                              "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_ABOVE" })
-        internAtom(display, name, 0);
-    sync(display, 0);
-    return true;
-}
-
-inline const bool windowManagerAtomsReady = internWindowManagerAtoms();
 
 class TestProcessor : public vantrel::ObloAudioProcessor
 {
@@ -113,17 +79,6 @@ protected:
     void SetUp() override { productFolder().deleteRecursively(); }
     void TearDown() override { productFolder().deleteRecursively(); }
 };
-
-/** Runs queued messages until `done` holds or about two seconds have passed. */
-template <typename Condition>
-bool pumpMessagesUntil(Condition done)
-{
-    const auto end = juce::Time::getMillisecondCounter() + 2000;
-    while (! done() && juce::Time::getMillisecondCounter() < end)
-        if (! juce::dispatchNextMessageOnSystemQueue(true))
-            juce::Thread::sleep(1);
-    return done();
-}
 
 /** Files may grow to at most `bytes` while this lives: a full disk that root cannot get around.
     Writes beyond it are cut short rather than raising SIGXFSZ. */
