@@ -36,8 +36,6 @@ MegaTZ5Reverb::MegaTZ5Reverb()
     mainPlate.setTapGain(0.8f);
     chainedPlate.setTapGain(0.6f);
     longPlate.setTapGain(0.6f);
-    earlySize = 0.0f;
-    earlyLevel = 0.5f;
     setSampleRate(44100.0);
 }
 
@@ -162,7 +160,6 @@ void MegaTZ5Reverb::processPlates(int start, int length, int chainedStart, int c
 
 void MegaTZ5Reverb::setPreDelay(float milliseconds)
 {
-    ReverbBase::setPreDelay(milliseconds);
     earlyPlate.setPreDelay(std::max(milliseconds - 2.0f, 0.0f));
     chainedPlate.setPreDelay(std::min(milliseconds + 1.0f, 300.0f));
     longPlate.setPreDelay(std::min(milliseconds, 300.0f));
@@ -171,7 +168,6 @@ void MegaTZ5Reverb::setPreDelay(float milliseconds)
 
 void MegaTZ5Reverb::setBandwidth(float hertz)
 {
-    ReverbBase::setBandwidth(hertz);
     bandwidthHertz = hertz;
     bandwidthSet = true;
     applyBandwidth();
@@ -188,7 +184,6 @@ void MegaTZ5Reverb::applyBandwidth()
 
 void MegaTZ5Reverb::setSize(float value)
 {
-    sizeSmoother.setTargetValue(value);
     chainedPlate.setSize(value);
     longPlate.setSize((float) std::min(1.2 * value, 0.95));
     mainPlate.setSize(value);
@@ -204,7 +199,6 @@ void MegaTZ5Reverb::setDamping(float hertz)
 void MegaTZ5Reverb::applyDamping()
 {
     const auto d = coefficientForHertz(dampingHertz, sampleRate);
-    dampingSmoother.setTargetValue(d);
     earlyPlate.setDamping(d);
     chainedPlate.setDamping((float) (d + 0.001));
     longPlate.setDamping(d);
@@ -258,7 +252,6 @@ const VantrelPlateReverb& MegaTZ5Reverb::getPlate(Plate which) const noexcept
 
 void MegaTZ5Reverb::setEarlySize(float value)
 {
-    earlySize = value;
     earlyPlate.setSize(value);
 }
 

@@ -81,7 +81,6 @@ private:
     VantrelPlateReverb mainPlate;
     VantrelPlateReverb chainedPlate;
     VantrelPlateReverb longPlate;
-    float earlySize = 0.0f;
     float earlyLevel = 0.5f;
     // Last values given to setBandwidth()/setDamping(), so a new sample rate recomputes the plate
     // coefficients from them instead of keeping those of the old rate.

@@ -6,60 +6,42 @@
 
 namespace
 {
-// Tuning, apart from the wiring below. Line lengths are close to Dattorro's figures converted to
-// 44.1 kHz and halved: number N is N / 88.2 ms (N / 2 samples at 44.1 kHz).
-constexpr double lineNumbers[] = { 6241, 4641, 6590, 5505, // tankDelay1-4
-                                   210, 158, 561, 410,     // inputDiffuser1-4
-                                   3931, 2664,             // tankDiffuser1, 2
-                                   1343, 995 };            // modulatedDiffuser1, 2
-constexpr float inputDiffusion[] = { 0.9f, 0.9f, 0.625f, 0.625f };
-constexpr float tankDiffusion = 0.5f;
-constexpr float modulatedDiffusion1 = 0.7f;
-constexpr float modulatedDiffusion2 = 0.75f;
-constexpr double tankHighPassAt44100 = (double) 0.96f; // coefficient of the low part subtracted
-constexpr double maximumPreDelayMs = 500.0;
-constexpr double modulationHeadroomMs = 30.0;
+using plateTuning::Line;
+using plateTuning::lengthMs;
 
-struct Tap
+bool isModulated(Line line)
 {
-    int line; // index into lineNumbers: 0-3 tank delays, 8-9 tank all-passes
-    int tapNumber;
-    bool subtract;
-};
-
-// Output taps in summation order: [0] left, [1] right.
-constexpr Tap taps[2][7] = {
-    { { 0, 394, false }, { 0, 4401, false }, { 8, 2831, true }, { 1, 2954, false },
-      { 2, 2945, true }, { 9, 277, true }, { 3, 1578, true } },
-    { { 2, 522, false }, { 2, 5368, false }, { 9, 1817, true }, { 3, 3956, false },
-      { 0, 3124, true }, { 8, 496, true }, { 1, 179, true } },
-};
+    return line == Line::modulatedDiffuser1 || line == Line::modulatedDiffuser2;
+}
 } // namespace
 
 VantrelPlateReverb::VantrelPlateReverb()
 {
-    for (int i = 0; i < numLines; ++i)
-        lengths[(size_t) i] = lineNumbers[i] / 88.2;
-
-    inputDiffuser1.coefficient = inputDiffusion[0];
-    inputDiffuser2.coefficient = inputDiffusion[1];
-    inputDiffuser3.coefficient = inputDiffusion[2];
-    inputDiffuser4.coefficient = inputDiffusion[3];
-    tankDiffuser1.coefficient = tankDiffusion;
-    tankDiffuser2.coefficient = tankDiffusion;
-    modulatedDiffuser1.coefficient = modulatedDiffusion1;
-    modulatedDiffuser2.coefficient = modulatedDiffusion2;
+    for (const auto& tuning : plateTuning::lines)
+        if (auto* allpass = dynamic_cast<vantrel::AllpassFilterDelay*>(&line(tuning.line)))
+            allpass->coefficient = tuning.diffusion;
 
     setSampleRate(44100.0);
 }
 
 vantrel::InterpolatedDelay& VantrelPlateReverb::line(Line which) noexcept
 {
-    vantrel::InterpolatedDelay* const lines[] = { &tankDelay1, &tankDelay2, &tankDelay3, &tankDelay4,
-                                                  &inputDiffuser1, &inputDiffuser2, &inputDiffuser3, &inputDiffuser4,
-                                                  &tankDiffuser1, &tankDiffuser2,
-                                                  &modulatedDiffuser1, &modulatedDiffuser2 };
-    return *lines[which];
+    switch (which)
+    {
+        case Line::tankDelay1: return tankDelay1;
+        case Line::tankDelay2: return tankDelay2;
+        case Line::tankDelay3: return tankDelay3;
+        case Line::tankDelay4: return tankDelay4;
+        case Line::inputDiffuser1: return inputDiffuser1;
+        case Line::inputDiffuser2: return inputDiffuser2;
+        case Line::inputDiffuser3: return inputDiffuser3;
+        case Line::inputDiffuser4: return inputDiffuser4;
+        case Line::tankDiffuser1: return tankDiffuser1;
+        case Line::tankDiffuser2: return tankDiffuser2;
+        case Line::modulatedDiffuser1: return modulatedDiffuser1;
+        case Line::modulatedDiffuser2: break;
+    }
+    return modulatedDiffuser2;
 }
 
 void VantrelPlateReverb::setSampleRate(double newSampleRate)
@@ -67,42 +49,33 @@ void VantrelPlateReverb::setSampleRate(double newSampleRate)
     ReverbBase::setSampleRate(newSampleRate);
     lfo.setSampleRate(newSampleRate);
     lfo.setFrequency(lfoRate);
-    highPass.coefficient = vantrel::OnePole::coefficientAtRate(tankHighPassAt44100, newSampleRate);
+    highPass.coefficient = vantrel::OnePole::coefficientAtRate(plateTuning::tankHighPassAt44100, newSampleRate);
 
     preDelay.setSampleRate(newSampleRate);
-    for (int i = 0; i < numLines; ++i)
-        line((Line) i).setSampleRate(newSampleRate);
-
-    preDelay.setMaximumDelay(maximumPreDelayMs);
-    for (int i = 0; i < numLines; ++i)
+    preDelay.setMaximumDelay(plateTuning::maximumPreDelayMs);
+    for (const auto& tuning : plateTuning::lines)
     {
-        const auto modulated = i == modulated1 || i == modulated2;
-        const auto length = lengths[(size_t) i];
-        line((Line) i).setMaximumDelay(modulated ? modulationDepth + length + modulationHeadroomMs : length);
+        auto& delay = line(tuning.line);
+        const auto length = lengthMs(tuning.line);
+        delay.setSampleRate(newSampleRate);
+        if (isModulated(tuning.line))
+        {
+            delay.setMaximumDelay(modulationDepth + length + plateTuning::modulationHeadroomMs);
+            delay.setDelay(modulationDepth + length);
+        }
+        else
+        {
+            delay.setMaximumDelay(length);
+            delay.setDelay(length);
+        }
     }
-    for (int i = 0; i < numLines; ++i)
-    {
-        const auto modulated = i == modulated1 || i == modulated2;
-        const auto length = lengths[(size_t) i];
-        line((Line) i).setDelay(modulated ? modulationDepth + length : length);
-    }
 
-    lfo.resetPhase();
-    bandwidthFilter.state = damping1.state = damping2.state = 0.0f;
-
-    preDelay.reset();
-    for (auto* allpass : { &inputDiffuser1, &inputDiffuser2, &inputDiffuser3, &inputDiffuser4, &tankDiffuser1,
-                           &tankDiffuser2, &modulatedDiffuser1, &modulatedDiffuser2 })
-        allpass->reset();
-    for (auto* delay : { &tankDelay1, &tankDelay2, &tankDelay3, &tankDelay4 })
-        delay->reset();
-
+    reset();
     prepareTaps();
 }
 
 void VantrelPlateReverb::setPreDelay(float milliseconds)
 {
-    preDelaySmoother.setTargetValue(milliseconds);
     preDelay.setDelay(milliseconds);
 }
 
@@ -114,7 +87,6 @@ void VantrelPlateReverb::setBandwidth(float coefficient)
 void VantrelPlateReverb::setDamping(float value)
 {
     const auto squared = value * value;
-    dampingSmoother.setTargetValue(squared);
     damping1.coefficient = squared;
     damping2.coefficient = squared;
 }
@@ -129,11 +101,8 @@ void VantrelPlateReverb::reset()
     lfo.resetPhase();
     bandwidthFilter.state = damping1.state = damping2.state = 0.0f;
     preDelay.reset();
-    for (auto* allpass : { &inputDiffuser1, &inputDiffuser2, &inputDiffuser3, &inputDiffuser4, &tankDiffuser1,
-                           &tankDiffuser2, &modulatedDiffuser1, &modulatedDiffuser2 })
-        allpass->reset();
-    for (auto* delay : { &tankDelay1, &tankDelay2, &tankDelay3, &tankDelay4 })
-        delay->reset();
+    for (const auto& tuning : plateTuning::lines)
+        line(tuning.line).reset();
 }
 
 void VantrelPlateReverb::prepareTaps()
@@ -143,13 +112,13 @@ void VantrelPlateReverb::prepareTaps()
     for (int side = 0; side < 2; ++side)
         for (int j = 0; j < tapsPerSide; ++j)
         {
-            const auto& tap = taps[side][j];
-            const auto& tapLine = line((Line) tap.line);
-            const auto q = (float) (tap.tapNumber / tapScale);
+            const auto& tap = plateTuning::taps[side][j];
+            const auto& tapLine = line(tap.line);
+            const auto q = (float) (tap.number / plateTuning::numbersPerMs);
             const auto r = q * (float) tapLine.getSampleRate();
             const auto t = (float) ((double) r / 1000.0);
             const auto whole = (int) t;
-            tapReaders[(size_t) side][(size_t) j] = { (Line) tap.line, whole, t - (float) whole, tap.subtract };
+            tapReaders[(size_t) side][(size_t) j] = { tap.line, whole, t - (float) whole, tap.subtract };
 
             // Keep what the tap reads from being overwritten within a chunk.
             chunkLength = std::min(chunkLength, whole == 0 ? 1 : tapLine.getBufferSize() - whole - 1);
@@ -240,11 +209,11 @@ void VantrelPlateReverb::chunkTankHalf1(int n) noexcept
 
     // Modulation: a half-wave-rectified sine, in ms, shared by both modulated all-passes.
     lfo.fillBlock(perSample, n);
-    const auto depth = (double) (float) modulationDepth + modulationBase;
+    const auto depth = (double) (float) modulationDepth + plateTuning::modulationBaseNumber / plateTuning::numbersPerMs;
     for (int i = 0; i < n; ++i)
         perSample[i] = std::max(0.0f, (float) (depth * (double) perSample[i]));
 
-    modulatedDiffuser1.processModulatedBlock(a, b, perSample, lengths[modulated1], n);
+    modulatedDiffuser1.processModulatedBlock(a, b, perSample, lengthMs(Line::modulatedDiffuser1), n);
     tankDelay1.processBlock(b, a, n);
 }
 
@@ -255,7 +224,7 @@ void VantrelPlateReverb::chunkTankHalf2(int n) noexcept
     auto* b = bufferB;
     tankDiffuser1.processBlock(a, b, n);
     tankDelay2.processBlock(b, a, n);
-    modulatedDiffuser2.processModulatedBlock(a, b, perSample, lengths[modulated2], n);
+    modulatedDiffuser2.processModulatedBlock(a, b, perSample, lengthMs(Line::modulatedDiffuser2), n);
     tankDelay3.processBlock(b, a, n);
 }
 

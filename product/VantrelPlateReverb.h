@@ -5,6 +5,7 @@
 #include "framework/dsp/OnePole.h"
 #include "framework/dsp/ReverbBase.h"
 #include "framework/dsp/SineLFO.h"
+#include "product/PlateTuning.h"
 
 #include <array>
 
@@ -58,8 +59,7 @@ public:
     float getTapGain() const noexcept { return tapGain; }
 
 private:
-    enum Line { tank1, tank2, tank3, tank4, input1, input2, input3, input4, tankAllpass1, tankAllpass2,
-                modulated1, modulated2, numLines };
+    using Line = plateTuning::Line;
 
     /** An output tap with its read offset worked out for the current sample rate. */
     struct TapReader
@@ -71,7 +71,7 @@ private:
     };
 
     static constexpr int maxChunkLength = 256;
-    static constexpr int tapsPerSide = 7;
+    static constexpr int tapsPerSide = plateTuning::tapsPerSide;
 
     vantrel::InterpolatedDelay& line(Line which) noexcept;
     void prepareTaps();
@@ -83,7 +83,6 @@ private:
 
     float lfoRate = 0.8f;
     double modulationDepth = 0.0;
-    double modulationBase = 24.0 / 88.2; // ms always added to the depth
     float tapGain = 0.6f;
     float feedback = 0.0f; // last output of tankDelay4
     vantrel::SineLFO lfo;
@@ -96,8 +95,6 @@ private:
     vantrel::AllpassFilterDelay inputDiffuser1, inputDiffuser2, inputDiffuser3, inputDiffuser4;
     vantrel::AllpassFilterDelay tankDiffuser1, tankDiffuser2;
     vantrel::AllpassFilterDelay modulatedDiffuser1, modulatedDiffuser2;
-    double tapScale = 88.2; // tap number / tapScale = milliseconds
-    std::array<double, numLines> lengths {};
 
     // Derived in setSampleRate(). The network runs stage by stage over chunks short enough that
     // no stage reads what the same chunk writes out of order: no longer than the last tank delay

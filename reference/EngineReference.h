@@ -9,6 +9,7 @@
 #include "framework/dsp/OnePole.h"
 #include "framework/dsp/ReverbBase.h"
 #include "framework/dsp/SineLFO.h"
+#include "product/PlateTuning.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -61,15 +62,13 @@ public:
     float getTapGain() const noexcept { return tapGain; }
 
 private:
-    enum Line { tank1, tank2, tank3, tank4, input1, input2, input3, input4, tankAllpass1, tankAllpass2,
-                modulated1, modulated2, numLines };
+    using Line = plateTuning::Line;
 
     vantrel::InterpolatedDelay& line(Line which) noexcept;
     float tapSum(int side) noexcept;
 
     float lfoRate = 0.8f;
     double modulationDepth = 0.0;
-    double modulationBase = 24.0 / 88.2; // ms always added to the depth
     float tapGain = 0.6f;
     float feedback = 0.0f; // last output of tankDelay4
     vantrel::SineLFO lfo;
@@ -82,55 +81,19 @@ private:
     vantrel::AllpassFilterDelay inputDiffuser1, inputDiffuser2, inputDiffuser3, inputDiffuser4;
     vantrel::AllpassFilterDelay tankDiffuser1, tankDiffuser2;
     vantrel::AllpassFilterDelay modulatedDiffuser1, modulatedDiffuser2;
-    double tapScale = 88.2; // tap number / tapScale = milliseconds
-    std::array<double, numLines> lengths {};
 };
 
 namespace
 {
-// Tuning, apart from the wiring below. Line lengths are Dattorro's figures at 29.8 kHz converted
-// to 44.1 kHz and halved: number N is N / 88.2 ms (N / 2 samples at 44.1 kHz).
-constexpr double lineNumbers[] = { 6241, 4641, 6590, 5505, // tankDelay1-4
-                                   210, 158, 561, 410,     // inputDiffuser1-4
-                                   3931, 2664,             // tankDiffuser1, 2
-                                   1343, 995 };            // modulatedDiffuser1, 2
-constexpr float inputDiffusion[] = { 0.9f, 0.9f, 0.625f, 0.625f };
-constexpr float tankDiffusion = 0.5f;
-constexpr float modulatedDiffusion1 = 0.7f;
-constexpr float modulatedDiffusion2 = 0.75f;
-constexpr double tankHighPassAt44100 = (double) 0.96f; // coefficient of the low part subtracted
-constexpr double maximumPreDelayMs = 500.0;
-constexpr double modulationHeadroomMs = 30.0;
-
-struct Tap
-{
-    int line; // index into lineNumbers: 0-3 tank delays, 8-9 tank all-passes
-    int tapNumber;
-    bool subtract;
-};
-
-// Output taps in summation order: [0] left, [1] right.
-constexpr Tap taps[2][7] = {
-    { { 0, 394, false }, { 0, 4401, false }, { 8, 2831, true }, { 1, 2954, false },
-      { 2, 2945, true }, { 9, 277, true }, { 3, 1578, true } },
-    { { 2, 522, false }, { 2, 5368, false }, { 9, 1817, true }, { 3, 3956, false },
-      { 0, 3124, true }, { 8, 496, true }, { 1, 179, true } },
-};
+using plateTuning::Line;
+using plateTuning::lengthMs;
 } // namespace
 
 ReferencePlate::ReferencePlate()
 {
-    for (int i = 0; i < numLines; ++i)
-        lengths[(size_t) i] = lineNumbers[i] / 88.2;
-
-    inputDiffuser1.coefficient = inputDiffusion[0];
-    inputDiffuser2.coefficient = inputDiffusion[1];
-    inputDiffuser3.coefficient = inputDiffusion[2];
-    inputDiffuser4.coefficient = inputDiffusion[3];
-    tankDiffuser1.coefficient = tankDiffusion;
-    tankDiffuser2.coefficient = tankDiffusion;
-    modulatedDiffuser1.coefficient = modulatedDiffusion1;
-    modulatedDiffuser2.coefficient = modulatedDiffusion2;
+    for (const auto& tuning : plateTuning::lines)
+        if (auto* allpass = dynamic_cast<vantrel::AllpassFilterDelay*>(&line(tuning.line)))
+            allpass->coefficient = tuning.diffusion;
 
     setSampleRate(44100.0);
 }
@@ -141,7 +104,7 @@ vantrel::InterpolatedDelay& ReferencePlate::line(Line which) noexcept
                                                   &inputDiffuser1, &inputDiffuser2, &inputDiffuser3, &inputDiffuser4,
                                                   &tankDiffuser1, &tankDiffuser2,
                                                   &modulatedDiffuser1, &modulatedDiffuser2 };
-    return *lines[which];
+    return *lines[plateTuning::indexOf(which)];
 }
 
 void ReferencePlate::setSampleRate(double newSampleRate)
@@ -149,40 +112,24 @@ void ReferencePlate::setSampleRate(double newSampleRate)
     ReverbBase::setSampleRate(newSampleRate);
     lfo.setSampleRate(newSampleRate);
     lfo.setFrequency(lfoRate);
-    highPass.coefficient = vantrel::OnePole::coefficientAtRate(tankHighPassAt44100, newSampleRate);
+    highPass.coefficient = vantrel::OnePole::coefficientAtRate(plateTuning::tankHighPassAt44100, newSampleRate);
 
     preDelay.setSampleRate(newSampleRate);
-    for (int i = 0; i < numLines; ++i)
-        line((Line) i).setSampleRate(newSampleRate);
-
-    preDelay.setMaximumDelay(maximumPreDelayMs);
-    for (int i = 0; i < numLines; ++i)
+    preDelay.setMaximumDelay(plateTuning::maximumPreDelayMs);
+    for (const auto& tuning : plateTuning::lines)
     {
-        const auto modulated = i == modulated1 || i == modulated2;
-        const auto length = lengths[(size_t) i];
-        line((Line) i).setMaximumDelay(modulated ? modulationDepth + length + modulationHeadroomMs : length);
+        const auto modulated = tuning.line == Line::modulatedDiffuser1 || tuning.line == Line::modulatedDiffuser2;
+        const auto length = lengthMs(tuning.line);
+        auto& delay = line(tuning.line);
+        delay.setSampleRate(newSampleRate);
+        delay.setMaximumDelay(modulated ? modulationDepth + length + plateTuning::modulationHeadroomMs : length);
+        delay.setDelay(modulated ? modulationDepth + length : length);
     }
-    for (int i = 0; i < numLines; ++i)
-    {
-        const auto modulated = i == modulated1 || i == modulated2;
-        const auto length = lengths[(size_t) i];
-        line((Line) i).setDelay(modulated ? modulationDepth + length : length);
-    }
-
-    lfo.resetPhase();
-    bandwidthFilter.state = damping1.state = damping2.state = 0.0f;
-
-    preDelay.reset();
-    for (auto* allpass : { &inputDiffuser1, &inputDiffuser2, &inputDiffuser3, &inputDiffuser4, &tankDiffuser1,
-                           &tankDiffuser2, &modulatedDiffuser1, &modulatedDiffuser2 })
-        allpass->reset();
-    for (auto* delay : { &tankDelay1, &tankDelay2, &tankDelay3, &tankDelay4 })
-        delay->reset();
+    reset();
 }
 
 void ReferencePlate::setPreDelay(float milliseconds)
 {
-    preDelaySmoother.setTargetValue(milliseconds);
     preDelay.setDelay(milliseconds);
 }
 
@@ -194,7 +141,6 @@ void ReferencePlate::setBandwidth(float coefficient)
 void ReferencePlate::setDamping(float value)
 {
     const auto squared = value * value;
-    dampingSmoother.setTargetValue(squared);
     damping1.coefficient = squared;
     damping2.coefficient = squared;
 }
@@ -209,21 +155,18 @@ void ReferencePlate::reset()
     lfo.resetPhase();
     bandwidthFilter.state = damping1.state = damping2.state = 0.0f;
     preDelay.reset();
-    for (auto* allpass : { &inputDiffuser1, &inputDiffuser2, &inputDiffuser3, &inputDiffuser4, &tankDiffuser1,
-                           &tankDiffuser2, &modulatedDiffuser1, &modulatedDiffuser2 })
-        allpass->reset();
-    for (auto* delay : { &tankDelay1, &tankDelay2, &tankDelay3, &tankDelay4 })
-        delay->reset();
+    for (const auto& tuning : plateTuning::lines)
+        line(tuning.line).reset();
 }
 
 float ReferencePlate::tapSum(int side) noexcept
 {
     float sum = 0.0f;
-    for (int j = 0; j < 7; ++j)
+    for (int j = 0; j < plateTuning::tapsPerSide; ++j)
     {
-        const auto& tap = taps[side][j];
-        const auto& tapLine = line((Line) tap.line);
-        const auto q = (float) (tap.tapNumber / tapScale);
+        const auto& tap = plateTuning::taps[side][j];
+        const auto& tapLine = line(tap.line);
+        const auto q = (float) (tap.number / plateTuning::numbersPerMs);
         const auto r = q * (float) tapLine.getSampleRate();
         const auto t = (float) ((double) r / 1000.0);
         const auto whole = (int) t;
@@ -256,16 +199,16 @@ void ReferencePlate::processStereo(float* left, float* right, int numSamples)
 
         const auto u = d + decay * feedback;
         const auto m = lfo.getNextSample();
-        const auto mod = std::max(0.0f, (float) (((double) (float) modulationDepth + modulationBase) * (double) m));
+        const auto mod = std::max(0.0f, (float) (((double) (float) modulationDepth + plateTuning::modulationBaseNumber / plateTuning::numbersPerMs) * (double) m));
 
-        modulatedDiffuser1.setDelay(lengths[modulated1] + mod);
+        modulatedDiffuser1.setDelay(lengthMs(Line::modulatedDiffuser1) + mod);
         auto a = tankDelay1.processSample(modulatedDiffuser1.processSample(u));
         a = damping1.process(a);
         const auto h = highPass.process(a);
         a = a - h;
         const auto c = tankDelay2.processSample(tankDiffuser1.processSample(a));
 
-        modulatedDiffuser2.setDelay(lengths[modulated2] + mod);
+        modulatedDiffuser2.setDelay(lengthMs(Line::modulatedDiffuser2) + mod);
         auto e = tankDelay3.processSample(modulatedDiffuser2.processSample(c));
         e = damping2.process(e);
         feedback = tankDelay4.processSample(tankDiffuser2.processSample(e));
@@ -347,7 +290,6 @@ private:
     ReferencePlate mainPlate;
     ReferencePlate chainedPlate;
     ReferencePlate longPlate;
-    float earlySize = 0.0f;
     float earlyLevel = 0.5f;
     // Last values given to setBandwidth()/setDamping(), so a new sample rate recomputes the plate
     // coefficients from them instead of keeping those of the old rate.
@@ -389,8 +331,6 @@ ReferenceEngine::ReferenceEngine()
     mainPlate.setTapGain(0.8f);
     chainedPlate.setTapGain(0.6f);
     longPlate.setTapGain(0.6f);
-    earlySize = 0.0f;
-    earlyLevel = 0.5f;
     setSampleRate(44100.0);
 }
 
@@ -471,7 +411,6 @@ void ReferenceEngine::processSlice(float* left, float* right, int numSamples)
 
 void ReferenceEngine::setPreDelay(float milliseconds)
 {
-    ReverbBase::setPreDelay(milliseconds);
     earlyPlate.setPreDelay(std::max(milliseconds - 2.0f, 0.0f));
     chainedPlate.setPreDelay(std::min(milliseconds + 1.0f, 300.0f));
     longPlate.setPreDelay(std::min(milliseconds, 300.0f));
@@ -480,7 +419,6 @@ void ReferenceEngine::setPreDelay(float milliseconds)
 
 void ReferenceEngine::setBandwidth(float hertz)
 {
-    ReverbBase::setBandwidth(hertz);
     bandwidthHertz = hertz;
     bandwidthSet = true;
     applyBandwidth();
@@ -497,7 +435,6 @@ void ReferenceEngine::applyBandwidth()
 
 void ReferenceEngine::setSize(float value)
 {
-    sizeSmoother.setTargetValue(value);
     chainedPlate.setSize(value);
     longPlate.setSize((float) std::min(1.2 * value, 0.95));
     mainPlate.setSize(value);
@@ -513,7 +450,6 @@ void ReferenceEngine::setDamping(float hertz)
 void ReferenceEngine::applyDamping()
 {
     const auto d = coefficientForHertz(dampingHertz, sampleRate);
-    dampingSmoother.setTargetValue(d);
     earlyPlate.setDamping(d);
     chainedPlate.setDamping((float) (d + 0.001));
     longPlate.setDamping(d);
@@ -567,7 +503,6 @@ const ReferencePlate& ReferenceEngine::getPlate(Plate which) const noexcept
 
 void ReferenceEngine::setEarlySize(float value)
 {
-    earlySize = value;
     earlyPlate.setSize(value);
 }
 

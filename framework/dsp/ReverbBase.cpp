@@ -10,14 +10,12 @@ void ReverbBase::setSampleRate(double newSampleRate)
 {
     sampleRate = newSampleRate;
     const auto rampSamples = (int) std::floor(newSampleRate * 0.03);
-    for (auto* smoother : { &preDelaySmoother, &bandwidthSmoother, &sizeSmoother, &dampingSmoother,
-                            &dryGain, &wetGain1, &wetGain2 })
+    for (auto* smoother : { &sizeSmoother, &dryGain, &wetGain1, &wetGain2 })
         smoother->setRampLength(rampSamples);
 }
 
 void ReverbBase::setMix(float value)
 {
-    mix = value;
     const auto clamped = std::clamp(value, 0.0f, 1.0f);
     wetLevel = std::min(0.5f, clamped);
     dryLevel = std::min(0.5f, 1.0f - clamped);
@@ -27,7 +25,6 @@ void ReverbBase::setMix(float value)
 void ReverbBase::setWidth(float value)
 {
     width = value;
-    widthSmoother.setTargetValue(value);
     updateOutputGains();
 }
 

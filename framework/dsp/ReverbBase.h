@@ -24,22 +24,20 @@ public:
     /** Stores the rate (Hz); every ramp then lasts 30 ms and a running ramp ends at its target. */
     void setSampleRate(double newSampleRate) override;
 
-    /** Pre-delay in milliseconds. */
-    virtual void setPreDelay(float milliseconds) { preDelaySmoother.setTargetValue(milliseconds); }
-    /** Input bandwidth, in the units of the derived reverb. */
-    virtual void setBandwidth(float value) { bandwidthSmoother.setTargetValue(value); }
+    /** Pre-delay in milliseconds; the base ignores it. */
+    virtual void setPreDelay(float) {}
+    /** Input bandwidth, in the units of the derived reverb; the base ignores it. */
+    virtual void setBandwidth(float) {}
     /** Size (decay), 0 to 1. */
     virtual void setSize(float value) { sizeSmoother.setTargetValue(value); }
-    /** Damping, in the units of the derived reverb. */
-    virtual void setDamping(float value) { dampingSmoother.setTargetValue(value); }
+    /** Damping, in the units of the derived reverb; the base ignores it. */
+    virtual void setDamping(float) {}
     /** Dry/wet: 0 dry only, 0.5 dry and full wet, 1 wet only; clamped to [0, 1] for the gains. */
     virtual void setMix(float value);
     /** Delay modulation depth; the base ignores it. */
     virtual void setModulation(double) {}
     /** Stereo width: 1 keeps the channels apart, 0 sends both the same wet mix. */
     virtual void setWidth(float value);
-    /** Hook for derived reverbs; nothing calls it. */
-    virtual void parametersChanged() {}
     /** Clears the reverb's own audio state. */
     virtual void reset() = 0;
 
@@ -58,12 +56,7 @@ protected:
         overwritten with the mix. yL and yR must not overlap left or right. */
     void mixOutputBlock(const float* yL, const float* yR, float* left, float* right, int numSamples) noexcept;
 
-    float mix = 0.0f;
-    LinearSmoother preDelaySmoother;
-    LinearSmoother bandwidthSmoother;
     LinearSmoother sizeSmoother;
-    LinearSmoother dampingSmoother;
-    LinearSmoother widthSmoother; // never given a ramp length: it jumps
     LinearSmoother dryGain;
     LinearSmoother wetGain1; // each channel's own reverb output
     LinearSmoother wetGain2; // the opposite channel's reverb output

@@ -174,11 +174,9 @@ struct ProbeReverb final : vantrel::ReverbBase
 {
     void reset() override {}
     using ReverbBase::dryGain;
-    using ReverbBase::mix;
     using ReverbBase::sizeSmoother;
     using ReverbBase::wetGain1;
     using ReverbBase::wetGain2;
-    using ReverbBase::widthSmoother;
 };
 } // namespace
 
@@ -197,11 +195,6 @@ TEST(DspReverbBase, RampLastsThirtyMilliseconds)
     EXPECT_NEAR(last, 0.8f, 1.0e-5f); // 1440 float additions
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(reverb.sizeSmoother.getNextValue(), 0.8f);
-
-    // Width has no ramp length: it jumps.
-    reverb.setWidth(0.25f);
-    EXPECT_EQ(reverb.widthSmoother.getNextValue(), 0.25f);
-    EXPECT_EQ(reverb.widthSmoother.current, 0.25f);
 }
 
 TEST(DspReverbBase, SameTargetLeavesRunningRampAlone)
@@ -277,7 +270,6 @@ TEST(DspReverbBase, MixAndWidthTargets)
         ProbeReverb reverb;
         reverb.setWidth(c.width);
         reverb.setMix(c.mix);
-        EXPECT_EQ(reverb.mix, c.mix);
         EXPECT_FLOAT_EQ(reverb.dryGain.target, c.dry);
         EXPECT_FLOAT_EQ(reverb.wetGain1.target, c.wet1);
         EXPECT_FLOAT_EQ(reverb.wetGain2.target, c.wet2);
