@@ -9,6 +9,7 @@
 #include "framework/dsp/OnePole.h"
 #include "framework/dsp/ReverbBase.h"
 #include "framework/dsp/SineLFO.h"
+#include "product/FourPlateEngine.h"
 #include "product/PlateTuning.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -224,7 +225,7 @@ void ReferencePlate::processStereo(float* left, float* right, int numSamples)
     Threads: every call on the audio thread, or while audio is stopped (the processor hands
     parameter changes over at block start). No locks, no allocation outside setSampleRate().
 */
-class ReferenceEngine : public vantrel::ReverbBase
+class ReferenceEngine : public FourPlateEngine<ReferencePlate>
 {
 public:
     ReferenceEngine();
@@ -240,32 +241,6 @@ public:
         runs. A rate that is not a finite number in (0, 768000] is ignored. */
     void setSampleRate(double newSampleRate) override;
 
-    /** "predelay": 0 to 300 ms. */
-    void setPreDelay(float milliseconds) override;
-    /** "band": input bandwidth, 1000 to 21000 Hz. */
-    void setBandwidth(float hertz) override;
-    /** "size": 0.1 to 1. */
-    void setSize(float value) override;
-    /** "damp": 1500 to 15000 Hz. */
-    void setDamping(float hertz) override;
-    /** "mix": 0 (dry) to 1 (wet). */
-    void setMix(float value) override;
-    /** "mod": modulation depth, 0 to 2 ms. */
-    void setModulation(double milliseconds) override;
-    /** "width": 0 to 1. */
-    void setWidth(float value) override;
-    /** Clears the four plates (the filters are cleared by setSampleRate()). */
-    void reset() override;
-
-    /** "earlySize": 0.1 to 0.5, the early plate's decay. */
-    void setEarlySize(float value);
-    /** "earlyLevel": 0 to 1.5, gain of the early path from the next block on, unsmoothed. */
-    void setEarlyLevel(float value);
-
-    enum class Plate { early, chained, longer, main };
-    /** One of the four plate networks, for inspection. */
-    const ReferencePlate& getPlate(Plate which) const noexcept;
-
     /** Longest slice processed at once; longer blocks are cut into slices of this length. */
     static constexpr int maxSliceLength = 4096;
 
@@ -274,98 +249,43 @@ private:
     using Bus = float[2][maxSliceLength];
 
     void processSlice(float* left, float* right, int numSamples);
-    void applyBandwidth();
-    void applyDamping();
-    static void prepareFilter(LadderFilter& filter, double newSampleRate, LadderFilter::Mode mode, float cutoff,
-                              float drive);
+    static void prepareFilter(LadderFilter& filter, double newSampleRate, const FilterSettings& settings);
 
-    LadderFilter inputHighPass;
-    LadderFilter outputHighPass;
-    LadderFilter inputLowPass;
+    LadderFilter inputHighPassFilter;
+    LadderFilter outputHighPassFilter;
+    LadderFilter inputLowPassFilter;
     Bus mixBus {};   // copy of the input, later the summed wet signal
     Bus mainBus {};
     Bus earlyBus {}; // input × earlyLevel through earlyPlate, then chainedPlate
     Bus longBus {};
-    ReferencePlate earlyPlate;
-    ReferencePlate mainPlate;
-    ReferencePlate chainedPlate;
-    ReferencePlate longPlate;
-    float earlyLevel = 0.5f;
-    // Last values given to setBandwidth()/setDamping(), so a new sample rate recomputes the plate
-    // coefficients from them instead of keeping those of the old rate.
-    float bandwidthHertz = 0.0f;
-    float dampingHertz = 0.0f;
-    bool bandwidthSet = false;
-    bool dampingSet = false;
 };
-
-namespace
-{
-constexpr double highestSampleRate = 768000.0;
-
-/** Plate coefficient for a frequency in Hz: 1 − F / 22050 at 44.1 kHz, and the same pole per
-    second at every other rate. The frequency is limited to [0, 22050] Hz (a non-number becomes 0),
-    so the coefficient stays within [0, 1]. */
-float coefficientForHertz(float hertz, double sampleRate)
-{
-    const auto limited = hertz > 0.0f ? std::min((double) hertz, 22050.0) : 0.0;
-    return vantrel::OnePole::coefficientAtRate(1.0 - limited / 22050.0, sampleRate);
-}
-
-/** Replaces non-finite samples by 0 in place and copies the channel; finite samples are kept
-    bit for bit. */
-void takeFiniteInput(float* channel, float* copy, int numSamples)
-{
-    constexpr auto largest = std::numeric_limits<float>::max();
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const auto x = std::abs(channel[i]) <= largest ? channel[i] : 0.0f;
-        channel[i] = x;
-        copy[i] = x;
-    }
-}
-} // namespace
 
 ReferenceEngine::ReferenceEngine()
 {
-    mainPlate.setTapGain(0.8f);
-    chainedPlate.setTapGain(0.6f);
-    longPlate.setTapGain(0.6f);
     setSampleRate(44100.0);
 }
 
-void ReferenceEngine::prepareFilter(LadderFilter& filter, double newSampleRate, LadderFilter::Mode mode, float cutoff,
-                                  float drive)
+void ReferenceEngine::prepareFilter(LadderFilter& filter, double newSampleRate, const FilterSettings& settings)
 {
     filter.prepare({ (double) (float) newSampleRate, (juce::uint32) maxSliceLength, 2 });
     filter.reset();
-    filter.setMode(mode);
-    filter.setDrive(drive);
+    filter.setMode(settings.mode);
+    filter.setDrive(settings.drive);
     filter.setEnabled(true);
-    filter.setCutoffFrequencyHz(cutoff);
+    filter.setCutoffFrequencyHz(settings.cutoffHz);
     filter.setResonance(0.0f);
     filter.reset(); // smoothed cutoff and resonance start at their targets
 }
 
 void ReferenceEngine::setSampleRate(double newSampleRate)
 {
-    if (! (newSampleRate > 0.0 && newSampleRate <= highestSampleRate))
+    if (! preparePlates(newSampleRate))
         return;
 
-    ReverbBase::setSampleRate(newSampleRate);
-    if (bandwidthSet)
-        applyBandwidth();
-    if (dampingSet)
-        applyDamping();
-    for (auto* plate : { &earlyPlate, &chainedPlate, &longPlate, &mainPlate })
-        plate->setSampleRate(newSampleRate);
-
-    prepareFilter(inputHighPass, newSampleRate, LadderFilter::Mode::HPF12, 100.0f, 2.0f);
-    prepareFilter(outputHighPass, newSampleRate, LadderFilter::Mode::HPF12, 300.0f, 3.0f);
-    prepareFilter(inputLowPass, newSampleRate, LadderFilter::Mode::LPF12, 19000.0f, 3.0f);
-
-    for (auto* plate : { &earlyPlate, &chainedPlate, &longPlate, &mainPlate })
-        plate->reset();
+    prepareFilter(inputHighPassFilter, newSampleRate, inputHighPass);
+    prepareFilter(outputHighPassFilter, newSampleRate, outputHighPass);
+    prepareFilter(inputLowPassFilter, newSampleRate, inputLowPass);
+    reset();
 }
 
 void ReferenceEngine::processStereo(float* left, float* right, int numSamples)
@@ -382,8 +302,8 @@ void ReferenceEngine::processSlice(float* left, float* right, int numSamples)
     float* mixChannels[] = { mixBus[0], mixBus[1] };
     juce::dsp::AudioBlock<float> mixBlock(mixChannels, 2, (size_t) numSamples);
     juce::dsp::ProcessContextReplacing<float> mixContext(mixBlock);
-    inputHighPass.process(mixContext);
-    inputLowPass.process(mixContext);
+    inputHighPassFilter.process(mixContext);
+    inputLowPassFilter.process(mixContext);
 
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < numSamples; ++i)
@@ -403,112 +323,10 @@ void ReferenceEngine::processSlice(float* left, float* right, int numSamples)
         for (int i = 0; i < numSamples; ++i)
             mixBus[ch][i] = 0.25f * (earlyBus[ch][i] + longBus[ch][i] + mainBus[ch][i]);
 
-    outputHighPass.process(mixContext);
+    outputHighPassFilter.process(mixContext);
 
     for (int i = 0; i < numSamples; ++i)
         mixOutput(mixBus[0][i], mixBus[1][i], left[i], right[i]);
-}
-
-void ReferenceEngine::setPreDelay(float milliseconds)
-{
-    earlyPlate.setPreDelay(std::max(milliseconds - 2.0f, 0.0f));
-    chainedPlate.setPreDelay(std::min(milliseconds + 1.0f, 300.0f));
-    longPlate.setPreDelay(std::min(milliseconds, 300.0f));
-    mainPlate.setPreDelay(milliseconds);
-}
-
-void ReferenceEngine::setBandwidth(float hertz)
-{
-    bandwidthHertz = hertz;
-    bandwidthSet = true;
-    applyBandwidth();
-}
-
-void ReferenceEngine::applyBandwidth()
-{
-    const auto b = coefficientForHertz(bandwidthHertz, sampleRate);
-    earlyPlate.setBandwidth(b);
-    chainedPlate.setBandwidth(std::min(b, 0.95f));
-    longPlate.setBandwidth((float) std::min(1.2 * b, 0.95));
-    mainPlate.setBandwidth(b);
-}
-
-void ReferenceEngine::setSize(float value)
-{
-    chainedPlate.setSize(value);
-    longPlate.setSize((float) std::min(1.2 * value, 0.95));
-    mainPlate.setSize(value);
-}
-
-void ReferenceEngine::setDamping(float hertz)
-{
-    dampingHertz = hertz;
-    dampingSet = true;
-    applyDamping();
-}
-
-void ReferenceEngine::applyDamping()
-{
-    const auto d = coefficientForHertz(dampingHertz, sampleRate);
-    earlyPlate.setDamping(d);
-    chainedPlate.setDamping((float) (d + 0.001));
-    longPlate.setDamping(d);
-    mainPlate.setDamping(d);
-}
-
-void ReferenceEngine::setMix(float value)
-{
-    ReverbBase::setMix(value);
-    for (auto* plate : { &earlyPlate, &chainedPlate, &longPlate, &mainPlate })
-        plate->setMix(1.0f);
-}
-
-void ReferenceEngine::setWidth(float value)
-{
-    ReverbBase::setWidth(value);
-    earlyPlate.setWidth(0.5f);
-    chainedPlate.setWidth(0.5f * value);
-    longPlate.setWidth(value);
-    mainPlate.setWidth(value);
-}
-
-void ReferenceEngine::setModulation(double milliseconds)
-{
-    earlyPlate.setLfoRate(0.1f);
-    mainPlate.setLfoRate(0.8f);
-    longPlate.setLfoRate(0.5f);
-    earlyPlate.setModulation(0.5);
-    chainedPlate.setModulation(milliseconds);
-    longPlate.setModulation(0.5);
-    mainPlate.setModulation(milliseconds + (double) 0.001f);
-}
-
-void ReferenceEngine::reset()
-{
-    for (auto* plate : { &earlyPlate, &chainedPlate, &longPlate, &mainPlate })
-        plate->reset();
-}
-
-const ReferencePlate& ReferenceEngine::getPlate(Plate which) const noexcept
-{
-    switch (which)
-    {
-        case Plate::early: return earlyPlate;
-        case Plate::chained: return chainedPlate;
-        case Plate::longer: return longPlate;
-        case Plate::main: break;
-    }
-    return mainPlate;
-}
-
-void ReferenceEngine::setEarlySize(float value)
-{
-    earlyPlate.setSize(value);
-}
-
-void ReferenceEngine::setEarlyLevel(float value)
-{
-    earlyLevel = value;
 }
 
 } // namespace reference

@@ -1,0 +1,207 @@
+#pragma once
+
+#include "framework/dsp/OnePole.h"
+#include "framework/dsp/ReverbBase.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+
+/** How the engine's parameters reach its four plate networks (an early path of two plates in
+    series, a main plate and a longer one), and the fixed filters around them: once for every
+    engine built on them, the product's and the plain reference it is held to. PlateType has
+    VantrelPlateReverb's setters.
+
+    Threads: every call on the audio thread, or while audio is stopped (the processor hands
+    parameter changes over at block start).
+*/
+template <typename PlateType>
+class FourPlateEngine : public vantrel::ReverbBase
+{
+public:
+    /** "predelay": 0 to 300 ms. */
+    void setPreDelay(float milliseconds) override
+    {
+        earlyPlate.setPreDelay(std::max(milliseconds - 2.0f, 0.0f));
+        chainedPlate.setPreDelay(std::min(milliseconds + 1.0f, 300.0f));
+        longPlate.setPreDelay(std::min(milliseconds, 300.0f));
+        mainPlate.setPreDelay(milliseconds);
+    }
+
+    /** "band": input bandwidth, 1000 to 21000 Hz. */
+    void setBandwidth(float hertz) override
+    {
+        bandwidth = { hertz, true };
+        applyBandwidth();
+    }
+
+    /** "size": 0.1 to 1. */
+    void setSize(float value) override
+    {
+        chainedPlate.setSize(value);
+        longPlate.setSize((float) std::min(1.2 * value, 0.95));
+        mainPlate.setSize(value);
+    }
+
+    /** "damp": 1500 to 15000 Hz. */
+    void setDamping(float hertz) override
+    {
+        damping = { hertz, true };
+        applyDamping();
+    }
+
+    /** "mix": 0 (dry) to 1 (wet). */
+    void setMix(float value) override
+    {
+        ReverbBase::setMix(value);
+        for (auto* plate : allPlates())
+            plate->setMix(1.0f);
+    }
+
+    /** "mod": modulation depth, 0 to 2 ms. */
+    void setModulation(double milliseconds) override
+    {
+        earlyPlate.setLfoRate(0.1f);
+        mainPlate.setLfoRate(0.8f);
+        longPlate.setLfoRate(0.5f);
+        earlyPlate.setModulation(0.5);
+        chainedPlate.setModulation(milliseconds);
+        longPlate.setModulation(0.5);
+        mainPlate.setModulation(milliseconds + (double) 0.001f);
+    }
+
+    /** "width": 0 to 1. */
+    void setWidth(float value) override
+    {
+        ReverbBase::setWidth(value);
+        earlyPlate.setWidth(0.5f);
+        chainedPlate.setWidth(0.5f * value);
+        longPlate.setWidth(value);
+        mainPlate.setWidth(value);
+    }
+
+    /** Clears the four plates (the filters are cleared by setSampleRate()). */
+    void reset() override
+    {
+        for (auto* plate : allPlates())
+            plate->reset();
+    }
+
+    /** "earlySize": 0.1 to 0.5, the early plate's decay. */
+    void setEarlySize(float value) { earlyPlate.setSize(value); }
+    /** "earlyLevel": 0 to 1.5, gain of the early path from the next block on, unsmoothed. */
+    void setEarlyLevel(float value) { earlyLevel = value; }
+
+    enum class Plate { early, chained, longer, main };
+    /** One of the four plate networks, for inspection. */
+    const PlateType& getPlate(Plate which) const noexcept
+    {
+        switch (which)
+        {
+            case Plate::early: return earlyPlate;
+            case Plate::chained: return chainedPlate;
+            case Plate::longer: return longPlate;
+            case Plate::main: break;
+        }
+        return mainPlate;
+    }
+
+    /** The fixed ladder filters: a high-pass and a low-pass on the input, a high-pass on the
+        summed wet signal; no resonance. */
+    struct FilterSettings
+    {
+        juce::dsp::LadderFilterMode mode;
+        float cutoffHz;
+        float drive;
+    };
+    static constexpr FilterSettings inputHighPass { juce::dsp::LadderFilterMode::HPF12, 100.0f, 2.0f };
+    static constexpr FilterSettings inputLowPass { juce::dsp::LadderFilterMode::LPF12, 19000.0f, 3.0f };
+    static constexpr FilterSettings outputHighPass { juce::dsp::LadderFilterMode::HPF12, 300.0f, 3.0f };
+
+protected:
+    FourPlateEngine()
+    {
+        mainPlate.setTapGain(0.8f);
+        chainedPlate.setTapGain(0.6f);
+        longPlate.setTapGain(0.6f);
+    }
+
+    /** The plates' part of setSampleRate(): ramps, the bandwidth and damping coefficients
+        recomputed for the new rate, the plates prepared. Does nothing and returns false for a rate
+        that is not a finite number in (0, 768000]. */
+    bool preparePlates(double newSampleRate)
+    {
+        if (! (newSampleRate > 0.0 && newSampleRate <= 768000.0))
+            return false;
+
+        ReverbBase::setSampleRate(newSampleRate);
+        if (bandwidth.given)
+            applyBandwidth();
+        if (damping.given)
+            applyDamping();
+        for (auto* plate : allPlates())
+            plate->setSampleRate(newSampleRate);
+        return true;
+    }
+
+    /** Replaces non-finite samples by 0 in place and copies the channel; finite samples are kept
+        bit for bit. */
+    static void takeFiniteInput(float* channel, float* copy, int numSamples) noexcept
+    {
+        constexpr auto largest = std::numeric_limits<float>::max();
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto x = std::abs(channel[i]) <= largest ? channel[i] : 0.0f;
+            channel[i] = x;
+            copy[i] = x;
+        }
+    }
+
+    PlateType earlyPlate;
+    PlateType mainPlate;
+    PlateType chainedPlate;
+    PlateType longPlate;
+    float earlyLevel = 0.5f;
+
+private:
+    std::array<PlateType*, 4> allPlates() noexcept { return { &earlyPlate, &chainedPlate, &longPlate, &mainPlate }; }
+
+    /** Plate coefficient for a frequency in Hz: 1 − F / 22050 at 44.1 kHz, and the same pole per
+        second at every other rate. The frequency is limited to [0, 22050] Hz (a non-number
+        becomes 0), so the coefficient stays within [0, 1]. */
+    static float coefficientForHertz(float hertz, double rate)
+    {
+        const auto limited = hertz > 0.0f ? std::min((double) hertz, 22050.0) : 0.0;
+        return vantrel::OnePole::coefficientAtRate(1.0 - limited / 22050.0, rate);
+    }
+
+    void applyBandwidth()
+    {
+        const auto b = coefficientForHertz(bandwidth.hertz, sampleRate);
+        earlyPlate.setBandwidth(b);
+        chainedPlate.setBandwidth(std::min(b, 0.95f));
+        longPlate.setBandwidth((float) std::min(1.2 * b, 0.95));
+        mainPlate.setBandwidth(b);
+    }
+
+    void applyDamping()
+    {
+        const auto d = coefficientForHertz(damping.hertz, sampleRate);
+        earlyPlate.setDamping(d);
+        chainedPlate.setDamping((float) (d + 0.001));
+        longPlate.setDamping(d);
+        mainPlate.setDamping(d);
+    }
+
+    // Last values given to setBandwidth()/setDamping(), so a new sample rate recomputes the plate
+    // coefficients from them instead of keeping those of the old rate.
+    struct Hertz
+    {
+        float hertz = 0.0f;
+        bool given = false;
+    };
+    Hertz bandwidth, damping;
+};
