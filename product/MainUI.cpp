@@ -45,7 +45,7 @@ MainUI::MainUI(vantrel::PluginState& s) : state(s)
         meter->setValue(PanelLayout::meterMinDb, juce::dontSendNotification);
     }
 
-    setSize(panelWidth, panelHeight);
+    setSize(PanelLayout::panelWidth, PanelLayout::panelHeight);
     showPresetName();
     showPresetModified();
     state.addPresetListener(this);

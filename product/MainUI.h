@@ -15,9 +15,6 @@ class MainUI : public juce::Component,
                private vantrel::PluginState::PresetListener
 {
 public:
-    static constexpr int panelWidth = PanelLayout::panelWidth;
-    static constexpr int panelHeight = PanelLayout::panelHeight;
-
     explicit MainUI(vantrel::PluginState& state);
     /** Unbinds every control from its parameter before the controls go. */
     ~MainUI() override;

@@ -20,6 +20,7 @@
 // Exit code 0: passed; 1: the measurement failed; 2: bad arguments or files.
 
 #include "product/MainUI.h"
+#include "product/PanelLayout.h"
 #include "product/VantrelAlgorithmicReverbAudioProcessor.h"
 #include "tests/outside/AudioChecks.h"
 #include "tests/outside/TestSignals.h"
@@ -203,8 +204,8 @@ int printMixKnobPlace()
     VantrelAlgorithmicReverbAudioProcessor processor;
     MainUI panel(processor.state);
     const auto centre = panel.mixKnob.getBounds().getCentre().toDouble();
-    std::cout << centre.x / MainUI::panelWidth << " " << centre.y / MainUI::panelHeight << " "
-              << (double) MainUI::panelHeight / MainUI::panelWidth << "\n";
+    std::cout << centre.x / PanelLayout::panelWidth << " " << centre.y / PanelLayout::panelHeight << " "
+              << (double) PanelLayout::panelHeight / PanelLayout::panelWidth << "\n";
     return passed;
 }
 

@@ -1,6 +1,7 @@
 #include "tools/render/Snapshot.h"
 
 #include "product/MainUI.h"
+#include "product/PanelLayout.h"
 #include "product/VantrelAlgorithmicReverbAudioProcessor.h"
 #include "tools/render/CommandMessages.h"
 #include "tools/render/OutputFiles.h"
@@ -109,10 +110,10 @@ juce::Image snapshotEditor(juce::AudioProcessor& processor, std::optional<double
         if (auto* framework = dynamic_cast<vantrel::ObloAudioProcessor*>(&processor))
         {
             // As a host restoring a project saved with the editor at this size.
-            framework->editorWidth = juce::jlimit(MainUI::panelWidth / 3, MainUI::panelWidth,
-                                                  juce::roundToInt(MainUI::panelWidth * *scale));
-            framework->editorHeight = juce::jlimit(MainUI::panelHeight / 3, MainUI::panelHeight,
-                                                   juce::roundToInt(MainUI::panelHeight * *scale));
+            framework->editorWidth = juce::jlimit(PanelLayout::panelWidth / 3, PanelLayout::panelWidth,
+                                                  juce::roundToInt(PanelLayout::panelWidth * *scale));
+            framework->editorHeight = juce::jlimit(PanelLayout::panelHeight / 3, PanelLayout::panelHeight,
+                                                   juce::roundToInt(PanelLayout::panelHeight * *scale));
         }
 
     SnapshotHostWindow window(processor);
