@@ -4,105 +4,15 @@
 
 #include <algorithm>
 
-namespace
-{
-using plateTuning::Line;
-using plateTuning::lengthMs;
-
-bool isModulated(Line line)
-{
-    return line == Line::modulatedDiffuser1 || line == Line::modulatedDiffuser2;
-}
-} // namespace
-
 VantrelPlateReverb::VantrelPlateReverb()
 {
-    for (const auto& tuning : plateTuning::lines)
-        if (auto* allpass = dynamic_cast<vantrel::AllpassFilterDelay*>(&line(tuning.line)))
-            allpass->coefficient = tuning.diffusion;
-
     setSampleRate(44100.0);
-}
-
-vantrel::InterpolatedDelay& VantrelPlateReverb::line(Line which) noexcept
-{
-    switch (which)
-    {
-        case Line::tankDelay1: return tankDelay1;
-        case Line::tankDelay2: return tankDelay2;
-        case Line::tankDelay3: return tankDelay3;
-        case Line::tankDelay4: return tankDelay4;
-        case Line::inputDiffuser1: return inputDiffuser1;
-        case Line::inputDiffuser2: return inputDiffuser2;
-        case Line::inputDiffuser3: return inputDiffuser3;
-        case Line::inputDiffuser4: return inputDiffuser4;
-        case Line::tankDiffuser1: return tankDiffuser1;
-        case Line::tankDiffuser2: return tankDiffuser2;
-        case Line::modulatedDiffuser1: return modulatedDiffuser1;
-        case Line::modulatedDiffuser2: break;
-    }
-    return modulatedDiffuser2;
 }
 
 void VantrelPlateReverb::setSampleRate(double newSampleRate)
 {
-    ReverbBase::setSampleRate(newSampleRate);
-    lfo.setSampleRate(newSampleRate);
-    lfo.setFrequency(lfoRate);
-    highPass.coefficient = vantrel::OnePole::coefficientAtRate(plateTuning::tankHighPassAt44100, newSampleRate);
-
-    preDelay.setSampleRate(newSampleRate);
-    preDelay.setMaximumDelay(plateTuning::maximumPreDelayMs);
-    for (const auto& tuning : plateTuning::lines)
-    {
-        auto& delay = line(tuning.line);
-        const auto length = lengthMs(tuning.line);
-        delay.setSampleRate(newSampleRate);
-        if (isModulated(tuning.line))
-        {
-            delay.setMaximumDelay(modulationDepth + length + plateTuning::modulationHeadroomMs);
-            delay.setDelay(modulationDepth + length);
-        }
-        else
-        {
-            delay.setMaximumDelay(length);
-            delay.setDelay(length);
-        }
-    }
-
-    reset();
+    PlateNetwork::setSampleRate(newSampleRate);
     prepareTaps();
-}
-
-void VantrelPlateReverb::setPreDelay(float milliseconds)
-{
-    preDelay.setDelay(milliseconds);
-}
-
-void VantrelPlateReverb::setBandwidth(float coefficient)
-{
-    bandwidthFilter.coefficient = coefficient;
-}
-
-void VantrelPlateReverb::setDamping(float value)
-{
-    const auto squared = value * value;
-    damping1.coefficient = squared;
-    damping2.coefficient = squared;
-}
-
-void VantrelPlateReverb::setModulation(double milliseconds)
-{
-    modulationDepth = milliseconds;
-}
-
-void VantrelPlateReverb::reset()
-{
-    lfo.resetPhase();
-    bandwidthFilter.state = damping1.state = damping2.state = 0.0f;
-    preDelay.reset();
-    for (const auto& tuning : plateTuning::lines)
-        line(tuning.line).reset();
 }
 
 void VantrelPlateReverb::prepareTaps()
@@ -113,15 +23,12 @@ void VantrelPlateReverb::prepareTaps()
         for (int j = 0; j < tapsPerSide; ++j)
         {
             const auto& tap = plateTuning::taps[side][j];
-            const auto& tapLine = line(tap.line);
-            const auto q = (float) (tap.number / plateTuning::numbersPerMs);
-            const auto r = q * (float) tapLine.getSampleRate();
-            const auto t = (float) ((double) r / 1000.0);
-            const auto whole = (int) t;
-            tapReaders[(size_t) side][(size_t) j] = { tap.line, whole, t - (float) whole, tap.subtract };
+            const auto place = placeOf(tap);
+            tapReaders[(size_t) side][(size_t) j] = { tap.line, place.samplesBack, place.fraction, tap.subtract };
 
             // Keep what the tap reads from being overwritten within a chunk.
-            chunkLength = std::min(chunkLength, whole == 0 ? 1 : tapLine.getBufferSize() - whole - 1);
+            const auto whole = place.samplesBack;
+            chunkLength = std::min(chunkLength, whole == 0 ? 1 : line(tap.line).getBufferSize() - whole - 1);
         }
     chunkLength = std::max(chunkLength, 1);
 }
@@ -209,11 +116,11 @@ void VantrelPlateReverb::chunkTankHalf1(int n) noexcept
 
     // Modulation: a half-wave-rectified sine, in ms, shared by both modulated all-passes.
     lfo.fillBlock(perSample, n);
-    const auto depth = (double) (float) modulationDepth + plateTuning::modulationBaseNumber / plateTuning::numbersPerMs;
+    const auto depth = modulationScale();
     for (int i = 0; i < n; ++i)
         perSample[i] = std::max(0.0f, (float) (depth * (double) perSample[i]));
 
-    modulatedDiffuser1.processModulatedBlock(a, b, perSample, lengthMs(Line::modulatedDiffuser1), n);
+    modulatedDiffuser1.processModulatedBlock(a, b, perSample, plateTuning::lengthMs(Line::modulatedDiffuser1), n);
     tankDelay1.processBlock(b, a, n);
 }
 
@@ -224,7 +131,7 @@ void VantrelPlateReverb::chunkTankHalf2(int n) noexcept
     auto* b = bufferB;
     tankDiffuser1.processBlock(a, b, n);
     tankDelay2.processBlock(b, a, n);
-    modulatedDiffuser2.processModulatedBlock(a, b, perSample, lengthMs(Line::modulatedDiffuser2), n);
+    modulatedDiffuser2.processModulatedBlock(a, b, perSample, plateTuning::lengthMs(Line::modulatedDiffuser2), n);
     tankDelay3.processBlock(b, a, n);
 }
 

@@ -4,13 +4,8 @@
 // engine, kept as the product's first implementation. The optimised product code must produce
 // exactly the same samples; EngineReferenceTest holds it to that.
 
-#include "framework/dsp/AllpassFilterDelay.h"
-#include "framework/dsp/InterpolatedDelay.h"
-#include "framework/dsp/OnePole.h"
-#include "framework/dsp/ReverbBase.h"
-#include "framework/dsp/SineLFO.h"
 #include "product/FourPlateEngine.h"
-#include "product/PlateTuning.h"
+#include "product/PlateNetwork.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -22,143 +17,18 @@
 namespace reference
 {
 
-/** One stereo plate reverb after Dattorro (1997): mono input, pre-delay, bandwidth filter and
-    four input diffusers into one recirculating tank of modulated all-passes, delay lines,
-    damping and a high-pass; fourteen taps inside the tank make the left and right outputs.
-
-    Not thread-safe: setters on the audio thread or while audio is stopped. Buffers are sized in
-    setSampleRate(); processStereo() never allocates.
-*/
-class ReferencePlate : public vantrel::ReverbBase
+/** The plate network run one sample at a time through every part in turn. */
+class ReferencePlate : public PlateNetwork
 {
 public:
-    ReferencePlate();
-    ~ReferencePlate() override = default;
+    ReferencePlate() { setSampleRate(44100.0); }
 
     /** Processes a stereo block in place (any length). */
     void processStereo(float* left, float* right, int numSamples) override;
 
-    /** Re-derives every rate-dependent value, sizes the buffers and clears the lines. */
-    void setSampleRate(double newSampleRate) override;
-
-    /** Pre-delay in ms (0 to 500), applied at once without a ramp. */
-    void setPreDelay(float milliseconds) override;
-    /** Input filter coefficient (not hertz); stable for |c| < 1. */
-    void setBandwidth(float coefficient) override;
-    /** Damping argument d; both damping filters get d². */
-    void setDamping(float value) override;
-    /** Modulation depth of the tank all-passes in ms; used from the next sample on. */
-    void setModulation(double milliseconds) override;
-    /** Clears lines, filters and the oscillator phase; the high-pass state and the feedback
-        sample survive, so a faint residue may follow. */
-    void reset() override;
-
-    /** Modulation rate in Hz; reaches the oscillator at the next setSampleRate(). */
-    void setLfoRate(float hertz) noexcept { lfoRate = hertz; }
-    /** Scale of every output tap. */
-    void setTapGain(float gain) noexcept { tapGain = gain; }
-
-    float getBandwidthCoefficient() const noexcept { return bandwidthFilter.coefficient; }
-    float getDampingCoefficient() const noexcept { return damping1.coefficient; }
-    float getTapGain() const noexcept { return tapGain; }
-
 private:
-    using Line = plateTuning::Line;
-
-    vantrel::InterpolatedDelay& line(Line which) noexcept;
     float tapSum(int side) noexcept;
-
-    float lfoRate = 0.8f;
-    double modulationDepth = 0.0;
-    float tapGain = 0.6f;
-    float feedback = 0.0f; // last output of tankDelay4
-    vantrel::SineLFO lfo;
-    vantrel::InterpolatedDelay preDelay;
-    vantrel::OnePole bandwidthFilter { 0.99f };
-    vantrel::OnePole damping1 { 0.8f };
-    vantrel::OnePole damping2 { 0.8f };
-    vantrel::OnePole highPass; // low-pass whose output is subtracted; coefficient set per rate
-    vantrel::InterpolatedDelay tankDelay1, tankDelay2, tankDelay3, tankDelay4;
-    vantrel::AllpassFilterDelay inputDiffuser1, inputDiffuser2, inputDiffuser3, inputDiffuser4;
-    vantrel::AllpassFilterDelay tankDiffuser1, tankDiffuser2;
-    vantrel::AllpassFilterDelay modulatedDiffuser1, modulatedDiffuser2;
 };
-
-namespace
-{
-using plateTuning::Line;
-using plateTuning::lengthMs;
-} // namespace
-
-ReferencePlate::ReferencePlate()
-{
-    for (const auto& tuning : plateTuning::lines)
-        if (auto* allpass = dynamic_cast<vantrel::AllpassFilterDelay*>(&line(tuning.line)))
-            allpass->coefficient = tuning.diffusion;
-
-    setSampleRate(44100.0);
-}
-
-vantrel::InterpolatedDelay& ReferencePlate::line(Line which) noexcept
-{
-    vantrel::InterpolatedDelay* const lines[] = { &tankDelay1, &tankDelay2, &tankDelay3, &tankDelay4,
-                                                  &inputDiffuser1, &inputDiffuser2, &inputDiffuser3, &inputDiffuser4,
-                                                  &tankDiffuser1, &tankDiffuser2,
-                                                  &modulatedDiffuser1, &modulatedDiffuser2 };
-    return *lines[plateTuning::indexOf(which)];
-}
-
-void ReferencePlate::setSampleRate(double newSampleRate)
-{
-    ReverbBase::setSampleRate(newSampleRate);
-    lfo.setSampleRate(newSampleRate);
-    lfo.setFrequency(lfoRate);
-    highPass.coefficient = vantrel::OnePole::coefficientAtRate(plateTuning::tankHighPassAt44100, newSampleRate);
-
-    preDelay.setSampleRate(newSampleRate);
-    preDelay.setMaximumDelay(plateTuning::maximumPreDelayMs);
-    for (const auto& tuning : plateTuning::lines)
-    {
-        const auto modulated = tuning.line == Line::modulatedDiffuser1 || tuning.line == Line::modulatedDiffuser2;
-        const auto length = lengthMs(tuning.line);
-        auto& delay = line(tuning.line);
-        delay.setSampleRate(newSampleRate);
-        delay.setMaximumDelay(modulated ? modulationDepth + length + plateTuning::modulationHeadroomMs : length);
-        delay.setDelay(modulated ? modulationDepth + length : length);
-    }
-    reset();
-}
-
-void ReferencePlate::setPreDelay(float milliseconds)
-{
-    preDelay.setDelay(milliseconds);
-}
-
-void ReferencePlate::setBandwidth(float coefficient)
-{
-    bandwidthFilter.coefficient = coefficient;
-}
-
-void ReferencePlate::setDamping(float value)
-{
-    const auto squared = value * value;
-    damping1.coefficient = squared;
-    damping2.coefficient = squared;
-}
-
-void ReferencePlate::setModulation(double milliseconds)
-{
-    modulationDepth = milliseconds;
-}
-
-void ReferencePlate::reset()
-{
-    lfo.resetPhase();
-    bandwidthFilter.state = damping1.state = damping2.state = 0.0f;
-    preDelay.reset();
-    for (const auto& tuning : plateTuning::lines)
-        line(tuning.line).reset();
-}
 
 float ReferencePlate::tapSum(int side) noexcept
 {
@@ -166,13 +36,8 @@ float ReferencePlate::tapSum(int side) noexcept
     for (int j = 0; j < plateTuning::tapsPerSide; ++j)
     {
         const auto& tap = plateTuning::taps[side][j];
-        const auto& tapLine = line(tap.line);
-        const auto q = (float) (tap.number / plateTuning::numbersPerMs);
-        const auto r = q * (float) tapLine.getSampleRate();
-        const auto t = (float) ((double) r / 1000.0);
-        const auto whole = (int) t;
-        const auto fraction = t - (float) whole;
-        const auto value = tapLine.tapAt(whole, fraction) * tapGain;
+        const auto place = placeOf(tap);
+        const auto value = line(tap.line).tapAt(place.samplesBack, place.fraction) * tapGain;
         if (j == 0)
             sum = value;
         else if (tap.subtract)
@@ -200,16 +65,16 @@ void ReferencePlate::processStereo(float* left, float* right, int numSamples)
 
         const auto u = d + decay * feedback;
         const auto m = lfo.getNextSample();
-        const auto mod = std::max(0.0f, (float) (((double) (float) modulationDepth + plateTuning::modulationBaseNumber / plateTuning::numbersPerMs) * (double) m));
+        const auto mod = std::max(0.0f, (float) (modulationScale() * (double) m));
 
-        modulatedDiffuser1.setDelay(lengthMs(Line::modulatedDiffuser1) + mod);
+        modulatedDiffuser1.setDelay(plateTuning::lengthMs(Line::modulatedDiffuser1) + mod);
         auto a = tankDelay1.processSample(modulatedDiffuser1.processSample(u));
         a = damping1.process(a);
         const auto h = highPass.process(a);
         a = a - h;
         const auto c = tankDelay2.processSample(tankDiffuser1.processSample(a));
 
-        modulatedDiffuser2.setDelay(lengthMs(Line::modulatedDiffuser2) + mod);
+        modulatedDiffuser2.setDelay(plateTuning::lengthMs(Line::modulatedDiffuser2) + mod);
         auto e = tankDelay3.processSample(modulatedDiffuser2.processSample(c));
         e = damping2.process(e);
         feedback = tankDelay4.processSample(tankDiffuser2.processSample(e));
@@ -218,30 +83,16 @@ void ReferencePlate::processStereo(float* left, float* right, int numSamples)
     }
 }
 
-/** The reverb the plug-in hears: band-limited input into four plate networks (an early path of
-    two plates in series, a main plate and a longer one), their wet sum high-passed and mixed
-    with the dry input by the dry/wet and width law.
-
-    Threads: every call on the audio thread, or while audio is stopped (the processor hands
-    parameter changes over at block start). No locks, no allocation outside setSampleRate().
-*/
+/** The four-plate engine run block by block through JUCE's ladder filters and the per-sample
+    plates. */
 class ReferenceEngine : public FourPlateEngine<ReferencePlate>
 {
 public:
     ReferenceEngine();
-    ~ReferenceEngine() override = default;
 
-    /** Processes a stereo block in place; blocks longer than the internal buses are processed
-        in successive slices. Non-finite input samples are replaced by 0 (in place), so one bad
-        sample from the host cannot poison the feedback loops. */
+    // As MegaTZ5Reverb's.
     void processStereo(float* left, float* right, int numSamples) override;
-
-    /** Prepares for a rate in Hz: ramps, plates, filters, and the bandwidth and damping
-        coefficients recomputed for the new rate. Allocates; not on the audio path while audio
-        runs. A rate that is not a finite number in (0, 768000] is ignored. */
     void setSampleRate(double newSampleRate) override;
-
-    /** Longest slice processed at once; longer blocks are cut into slices of this length. */
     static constexpr int maxSliceLength = 4096;
 
 private:

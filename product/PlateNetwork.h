@@ -1,0 +1,82 @@
+#pragma once
+
+#include "framework/dsp/AllpassFilterDelay.h"
+#include "framework/dsp/InterpolatedDelay.h"
+#include "framework/dsp/OnePole.h"
+#include "framework/dsp/ReverbBase.h"
+#include "framework/dsp/SineLFO.h"
+#include "product/PlateTuning.h"
+
+/** The parts of one stereo plate reverb after Dattorro (1997) and their settings: pre-delay,
+    bandwidth filter, four input diffusers, a recirculating tank of modulated all-passes, delay
+    lines, damping and a high-pass, tuned by plateTuning. How the network runs is the derived
+    class's: the product's chunked plate and the plain per-sample reference it is held to.
+
+    Not thread-safe: setters on the audio thread or while audio is stopped. Buffers are sized in
+    setSampleRate().
+*/
+class PlateNetwork : public vantrel::ReverbBase
+{
+public:
+    /** Re-derives every rate-dependent value, sizes the buffers and clears the lines. */
+    void setSampleRate(double newSampleRate) override;
+
+    /** Pre-delay in ms (0 to 500), applied at once without a ramp. */
+    void setPreDelay(float milliseconds) override { preDelay.setDelay(milliseconds); }
+    /** Input filter coefficient (not hertz); stable for |c| < 1. */
+    void setBandwidth(float coefficient) override { bandwidthFilter.coefficient = coefficient; }
+    /** Damping argument d; both damping filters get d². */
+    void setDamping(float value) override;
+    /** Modulation depth of the tank all-passes in ms; used from the next sample on. */
+    void setModulation(double milliseconds) override { modulationDepth = milliseconds; }
+    /** Clears lines, filters and the oscillator phase; the high-pass state and the feedback
+        sample survive, so a faint residue may follow. */
+    void reset() override;
+
+    /** Modulation rate in Hz; reaches the oscillator at the next setSampleRate(). */
+    void setLfoRate(float hertz) noexcept { lfoRate = hertz; }
+    /** Scale of every output tap. */
+    void setTapGain(float gain) noexcept { tapGain = gain; }
+
+    float getBandwidthCoefficient() const noexcept { return bandwidthFilter.coefficient; }
+    float getDampingCoefficient() const noexcept { return damping1.coefficient; }
+    float getTapGain() const noexcept { return tapGain; }
+
+protected:
+    using Line = plateTuning::Line;
+
+    /** Gives the all-passes their diffusion; the derived class then calls setSampleRate(). */
+    PlateNetwork();
+
+    vantrel::InterpolatedDelay& line(Line which) noexcept;
+
+    /** Where an output tap reads in its line at the current sample rate. */
+    struct TapPlace
+    {
+        int samplesBack;
+        float fraction;
+    };
+    TapPlace placeOf(const plateTuning::Tap& tap) noexcept;
+
+    /** What the oscillator's output is multiplied by to give the modulation in ms (before the
+        half-wave rectification): the depth plus the part always added. */
+    double modulationScale() const noexcept
+    {
+        return (double) (float) modulationDepth + plateTuning::modulationBaseNumber / plateTuning::numbersPerMs;
+    }
+
+    float lfoRate = 0.8f;
+    double modulationDepth = 0.0;
+    float tapGain = 0.6f;
+    float feedback = 0.0f; // last output of tankDelay4
+    vantrel::SineLFO lfo;
+    vantrel::InterpolatedDelay preDelay;
+    vantrel::OnePole bandwidthFilter { 0.99f };
+    vantrel::OnePole damping1 { 0.8f };
+    vantrel::OnePole damping2 { 0.8f };
+    vantrel::OnePole highPass; // low-pass whose output is subtracted; coefficient set per rate
+    vantrel::InterpolatedDelay tankDelay1, tankDelay2, tankDelay3, tankDelay4;
+    vantrel::AllpassFilterDelay inputDiffuser1, inputDiffuser2, inputDiffuser3, inputDiffuser4;
+    vantrel::AllpassFilterDelay tankDiffuser1, tankDiffuser2;
+    vantrel::AllpassFilterDelay modulatedDiffuser1, modulatedDiffuser2;
+};
