@@ -1,8 +1,6 @@
 #include "product/MegaTZ5Reverb.h"
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
 
 MegaTZ5Reverb::MegaTZ5Reverb()
 {
