@@ -7,7 +7,7 @@
 # Needs the programs of tests/outside built in BUILD_DIR (target tz5-outside-programs). Each step
 # runs in its own temporary HOME under a timeout, so a hang fails instead of stalling; logs stay
 # in BUILD_DIR/outside/ and a failed step prints the end of its log. pluginval is built once per
-# build folder from ../shared/tools/pluginval (beside the project; TZ5_PLUGINVAL_DIR overrides).
+# build folder from tools/pluginval (TZ5_PLUGINVAL_DIR overrides).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -42,7 +42,7 @@ for s in "${steps[@]}"; do
     case "$s" in
         pluginval)
             # Outside the temporary HOME, so ccache's cache in the real one serves the build.
-            source_dir=${TZ5_PLUGINVAL_DIR:-$root/../shared/tools/pluginval}
+            source_dir=${TZ5_PLUGINVAL_DIR:-$root/tools/pluginval}
             if step pluginval-build 1800 "$source_dir/build.sh" "$build/pluginval"; then
                 step pluginval 1500 "$temp_home" "$here/pluginval.sh" "$build" "$build/pluginval/pluginval" || true
             fi
