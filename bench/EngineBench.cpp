@@ -108,9 +108,43 @@ void plateBlocks(benchmark::State& state)
     runBlocks(state, *plate);
 }
 
+/** The engine's ladder filters alone, on chunks of the given length: the input filters in series
+    (Arg 0 == 0) or beside the output filter (1); time_per_frame is per chunk sample. */
+void ladderFilterChunks(benchmark::State& state)
+{
+    const auto chunk = (int) state.range(0);
+    const bool besidePair = state.range(1) != 0;
+    using Filters = FourPlateEngine<VantrelPlateReverb>;
+    vantrel::LadderFilterLanes series, pair;
+    auto lane = [](const Filters::FilterSettings& f) { return vantrel::LadderFilterLanes::Settings { f.mode, f.cutoffHz, 0.0f, f.drive }; };
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        series.setLane(channel, lane(Filters::inputHighPass), sampleRate);
+        series.setLane(2 + channel, lane(Filters::inputLowPass), sampleRate);
+        pair.setLane(channel, lane(Filters::outputHighPass), sampleRate);
+    }
+    const NoiseBlock noise(chunk);
+    auto input = noise, output = noise;
+    for (auto _ : state)
+    {
+        // Fresh input each chunk, so the levels stay those of noise.
+        input = noise;
+        output = noise;
+        if (besidePair)
+            vantrel::LadderFilterLanes::processSeriesBesidePair(series, input.left.data(), input.right.data(), chunk, pair,
+                                                                output.left.data(), output.right.data(), chunk);
+        else
+            series.processPairInSeries(input.left.data(), input.right.data(), chunk);
+        benchmark::DoNotOptimize(input.left.data());
+        benchmark::DoNotOptimize(output.left.data());
+    }
+    addFrameCounters(state, chunk);
+}
+
 BENCHMARK(engineBlocks)->Name("MegaTZ5Reverb/48kHz/block")->Arg(64)->Arg(512);
 BENCHMARK(plateBlocks)->Name("VantrelPlateReverb/48kHz/block")->Arg(512);
 BENCHMARK(plainEngineBlocks)->Name("PlainReferenceEngine/48kHz/block")->Arg(512);
+BENCHMARK(ladderFilterChunks)->Name("LadderFilters/chunk")->Args({ 128, 0 })->Args({ 128, 1 });
 
 // --- instruction count -------------------------------------------------------------------------
 

@@ -38,8 +38,8 @@ struct Float4
     /** Each lane minus its truncation towards zero: (x − (float) (int) x). */
     Float4 fractionalPart() const noexcept { return { _mm_sub_ps(v, _mm_cvtepi32_ps(_mm_cvttps_epi32(v))) }; }
 
-    /** Lanes 0, 1 from a, lanes 2, 3 from b. */
-    static Float4 lowFromHighFrom(Float4 a, Float4 b) noexcept { return { _mm_shuffle_ps(a.v, b.v, _MM_SHUFFLE(3, 2, 1, 0)) }; }
+    /** Lanes 0 and 1 of a, then lanes 0 and 1 of b. */
+    static Float4 lowHalves(Float4 a, Float4 b) noexcept { return { _mm_movelh_ps(a.v, b.v) }; }
 
     /** For lane i, with k = index[i] truncated towards zero: first = pairs[2k], second = pairs[2k + 1]. */
     static void gatherPairs(const float* pairs, Float4 index, Float4& first, Float4& second) noexcept
@@ -93,7 +93,7 @@ struct Float4
         return r;
     }
 
-    static Float4 lowFromHighFrom(Float4 a, Float4 b) noexcept { return { { a.v[0], a.v[1], b.v[2], b.v[3] } }; }
+    static Float4 lowHalves(Float4 a, Float4 b) noexcept { return { { a.v[0], a.v[1], b.v[0], b.v[1] } }; }
 
     static void gatherPairs(const float* pairs, Float4 index, Float4& first, Float4& second) noexcept
     {

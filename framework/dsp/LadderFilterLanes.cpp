@@ -1,5 +1,6 @@
 #include "framework/dsp/LadderFilterLanes.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -148,12 +149,22 @@ void LadderFilterLanes::storeLanes(const bool (&mask)[4], const State& s) noexce
     storeState(merged);
 }
 
-/** A filter's coefficients and state, held while it runs over a stereo pair in place. */
+namespace
+{
+constexpr bool lanes01[4] = { true, true, false, false };
+} // namespace
+
+/** A filter's coefficients and state, held in locals (so in registers) while it runs over a
+    stereo pair in place; whoever runs it keeps `s` afterwards. */
 class LadderFilterLanes::Run
 {
-protected:
-    Run(LadderFilterLanes& f, float* l, float* r) noexcept : filter(f), c(f.coefficients), s(f.loadState()), left(l), right(r) {}
+public:
+    Run(const Coefficients& coefficients, const State& state, float* l, float* r) noexcept
+        : c(coefficients), s(state), left(l), right(r)
+    {
+    }
 
+protected:
     /** One step in every lane, keeping the new state only in the lanes of `mask`. */
     Float4 stepLanes(const bool (&mask)[4], Float4 input) noexcept
     {
@@ -164,18 +175,21 @@ protected:
         return y;
     }
 
-    LadderFilterLanes& filter;
     const Coefficients c;
+
+public:
     State s;
+
+protected:
     float* const left;
     float* const right;
 };
 
-/** processPair() one sample at a time: lanes 0 and 1 on left and right. */
-class LadderFilterLanes::PairRun : private Run
+/** processPair() one sample at a time: lanes 0 and 1 on left and right; only their state counts. */
+class LadderFilterLanes::PairRun : public Run
 {
 public:
-    PairRun(LadderFilterLanes& f, float* l, float* r) noexcept : Run(f, l, r) {}
+    using Run::Run;
 
     forcedinline void sample(int i) noexcept
     {
@@ -184,57 +198,74 @@ public:
         left[i] = y[0];
         right[i] = y[1];
     }
-
-    /** Stores lanes 0 and 1; lanes 2 and 3 stay as they were. */
-    void finish() noexcept
-    {
-        constexpr bool pair[4] = { true, true, false, false };
-        filter.storeLanes(pair, s);
-    }
 };
 
-/** processPairInSeries() one sample at a time: first(), then sample(i) for i = 1 to n − 1,
-    then last(n). Sample i goes through lanes 0 and 1 beside sample i − 1 through lanes 2 and 3. */
-class LadderFilterLanes::SeriesRun : private Run
+/** processPairInSeries() one step at a time, steps j = 0 to n + 1 for n samples: lanes 0 and 1
+    filter sample j, lanes 2 and 3 what lanes 0 and 1 gave two steps before (sample j − 2). Two
+    steps apart, the second filter's input is ready long before it is needed, so it does not
+    lengthen the chain of dependent operations from one step to the next. */
+class LadderFilterLanes::SeriesRun : public Run
 {
 public:
-    SeriesRun(LadderFilterLanes& f, float* l, float* r) noexcept : Run(f, l, r) {}
-
-    /** The first sample through lanes 0 and 1 only. */
-    void first() noexcept
+    SeriesRun(const Coefficients& coefficients, const State& state, float* l, float* r, int n) noexcept
+        : Run(coefficients, state, l, r), numSamples(n)
     {
-        constexpr bool firstLanes[4] = { true, true, false, false };
-        stepLanes(firstLanes, Float4::of(left[0], right[0], 0.0f, 0.0f)).store(y);
     }
 
-    forcedinline void sample(int i) noexcept
+    static constexpr int stepsFor(int n) noexcept { return n > 0 ? n + 2 : 0; }
+    /** Steps where both filters take a sample: 2 to n − 1. */
+    bool isFull(int j) const noexcept { return j >= 2 && j < numSamples; }
+
+    forcedinline void fullStep(int j) noexcept
     {
-        step(Float4::lowFromHighFrom(Float4::of(left[i], right[i], 0.0f, 0.0f), Float4::of(0.0f, 0.0f, y[0], y[1])), c, s)
-            .store(y);
-        left[i - 1] = y[2];
-        right[i - 1] = y[3];
+        keep(step(Float4::lowHalves(Float4::of(left[j], right[j], 0.0f, 0.0f), beforePrevious), c, s));
+        storeSecond(j - 2);
     }
 
-    /** The last sample through lanes 2 and 3 only; stores the state. */
-    void last(int numSamples) noexcept
+    /** A step where one filter or neither takes a sample. */
+    void edgeStep(int j) noexcept
     {
-        constexpr bool lastLanes[4] = { false, false, true, true };
-        stepLanes(lastLanes, Float4::of(0.0f, 0.0f, y[0], y[1])).store(y);
-        left[numSamples - 1] = y[2];
-        right[numSamples - 1] = y[3];
-        filter.storeState(s);
+        const bool first = j < numSamples, second = j >= 2 && j - 2 < numSamples;
+        const bool mask[4] = { first, first, second, second };
+        const auto input = first ? Float4::of(left[j], right[j], 0.0f, 0.0f) : Float4::fill(0.0f);
+        keep(stepLanes(mask, Float4::lowHalves(input, beforePrevious)));
+        if (second)
+            storeSecond(j - 2);
+    }
+
+    void stepAt(int j) noexcept
+    {
+        if (isFull(j))
+            fullStep(j);
+        else
+            edgeStep(j);
     }
 
 private:
-    alignas(16) float y[4] {};
+    forcedinline void keep(Float4 output) noexcept
+    {
+        beforePrevious = previous;
+        previous = output;
+    }
+
+    forcedinline void storeSecond(int i) noexcept
+    {
+        alignas(16) float y[4];
+        previous.store(y);
+        left[i] = y[2];
+        right[i] = y[3];
+    }
+
+    Float4 previous = Float4::fill(0.0f), beforePrevious = Float4::fill(0.0f); // the last two steps' outputs
+    const int numSamples;
 };
 
 void LadderFilterLanes::processPair(float* left, float* right, int numSamples) noexcept
 {
-    PairRun run(*this, left, right);
+    PairRun run(coefficients, loadState(), left, right);
     for (int i = 0; i < numSamples; ++i)
         run.sample(i);
-    run.finish();
+    storeLanes(lanes01, run.s);
 }
 
 void LadderFilterLanes::processPairInSeries(float* left, float* right, int numSamples) noexcept
@@ -242,36 +273,51 @@ void LadderFilterLanes::processPairInSeries(float* left, float* right, int numSa
     if (numSamples <= 0)
         return;
 
-    SeriesRun run(*this, left, right);
-    run.first();
-    for (int i = 1; i < numSamples; ++i)
-        run.sample(i);
-    run.last(numSamples);
+    SeriesRun run(coefficients, loadState(), left, right, numSamples);
+    const auto steps = SeriesRun::stepsFor(numSamples);
+    int j = 0;
+    for (; j < std::min(2, steps); ++j)
+        run.edgeStep(j);
+    for (; j < numSamples; ++j)
+        run.fullStep(j);
+    for (; j < steps; ++j)
+        run.edgeStep(j);
+    storeState(run.s);
 }
 
+// Step j of the series is SeriesRun's step j; step j of the pair is its sample j.
 void LadderFilterLanes::processSeriesBesidePair(LadderFilterLanes& series, float* seriesLeft, float* seriesRight,
                                                 int seriesLength, LadderFilterLanes& pair, float* pairLeft,
                                                 float* pairRight, int pairLength) noexcept
 {
-    PairRun pairRun(pair, pairLeft, pairRight);
-    int p = 0;
-    if (seriesLength > 0)
+    seriesLength = std::max(seriesLength, 0);
+    pairLength = std::max(pairLength, 0);
+    const auto seriesSteps = SeriesRun::stepsFor(seriesLength);
+    SeriesRun seriesRun(series.coefficients, series.loadState(), seriesLeft, seriesRight, seriesLength);
+    PairRun pairRun(pair.coefficients, pair.loadState(), pairLeft, pairRight);
+
+    const auto steps = std::max(seriesSteps, pairLength), bothFullEnd = std::min(seriesLength, pairLength);
+    for (int j = 0; j < steps;)
     {
-        SeriesRun seriesRun(series, seriesLeft, seriesRight);
-        seriesRun.first();
-        int i = 1;
-        for (; i < seriesLength && p < pairLength; ++i, ++p)
+        if (seriesRun.isFull(j) && j < bothFullEnd)
         {
-            seriesRun.sample(i);
-            pairRun.sample(p);
+            for (; j < bothFullEnd; ++j)
+            {
+                seriesRun.fullStep(j);
+                pairRun.sample(j);
+            }
+            continue;
         }
-        for (; i < seriesLength; ++i)
-            seriesRun.sample(i);
-        seriesRun.last(seriesLength);
+        if (j < seriesSteps)
+            seriesRun.stepAt(j);
+        if (j < pairLength)
+            pairRun.sample(j);
+        ++j;
     }
-    for (; p < pairLength; ++p)
-        pairRun.sample(p);
-    pairRun.finish();
+
+    if (seriesSteps > 0)
+        series.storeState(seriesRun.s);
+    pair.storeLanes(lanes01, pairRun.s);
 }
 
 } // namespace vantrel

@@ -41,7 +41,7 @@ public:
     void processPair(float* left, float* right, int numSamples) noexcept;
 
     /** Two filters in series on a stereo pair, in place: lanes 0 and 1 filter left and right,
-        lanes 2 and 3 filter what lanes 0 and 1 give, one sample behind them. */
+        lanes 2 and 3 filter what lanes 0 and 1 give, two samples behind them. */
     void processPairInSeries(float* left, float* right, int numSamples) noexcept;
 
     /** series.processPairInSeries(seriesLeft, seriesRight, seriesLength) and

@@ -59,7 +59,7 @@ const Settings settingsTable[] = {
     { Mode::BPF24, 12000.0f, 1.0f, 4.0f }, { Mode::LPF12, 40.0f, 0.2f, 10.0f },
 };
 const double rates[] = { 8000.0, 44100.0, 48000.0, 96000.0, 192000.0 };
-const std::vector<int> blockPattern { 1, 64, 333, 4096, 7 };
+const std::vector<int> blockPattern { 1, 64, 2, 333, 4096, 7, 3 };
 } // namespace
 
 TEST(LadderFilterLanes, PairEqualsJuceSampleForSample)
@@ -150,7 +150,7 @@ TEST(LadderFilterLanes, SeriesBesidePairGiveWhatEachGivesAlone)
     auto expectedInLeft = inLeft, expectedInRight = inRight, expectedOutLeft = outLeft, expectedOutRight = outRight;
 
     // Lengths of each call for the series and the pair: longer, shorter, equal, or none.
-    const std::pair<int, int> lengths[] = { { 128, 128 }, { 100, 37 }, { 5, 128 }, { 0, 64 }, { 64, 0 }, { 1, 1 }, { 1, 0 }, { 300, 299 } };
+    const std::pair<int, int> lengths[] = { { 128, 128 }, { 100, 37 }, { 5, 128 }, { 0, 64 }, { 64, 0 }, { 1, 1 }, { 1, 0 }, { 2, 3 }, { 3, 2 }, { 300, 299 } };
     int seriesStart = 0, pairStart = 0;
     for (int round = 0; round < 6; ++round)
         for (const auto& [n, m] : lengths)
