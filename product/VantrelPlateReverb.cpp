@@ -114,14 +114,31 @@ void VantrelPlateReverb::chunkTankHalf1(int n) noexcept
         a[i] = b[i] + perSample[i] * tankEnd[i - 1];
     feedback = tankEnd[n - 1];
 
-    // Modulation: a half-wave-rectified sine, in ms, shared by both modulated all-passes.
-    lfo.fillBlock(perSample, n);
+    // Modulation: a half-wave-rectified sine, in ms, shared by both modulated all-passes. With a
+    // depth of 0 or more, a chunk where the sine stays below zero has no modulation at all.
     const auto depth = modulationScale();
-    for (int i = 0; i < n; ++i)
-        perSample[i] = std::max(0.0f, (float) (depth * (double) perSample[i]));
+    modulated = depth < 0.0 ? (lfo.fillBlock(perSample, n), true) : lfo.fillBlockIfAnyAboveZero(perSample, n);
+    if (modulated)
+        for (int i = 0; i < n; ++i)
+            perSample[i] = std::max(0.0f, (float) (depth * (double) perSample[i]));
 
-    modulatedDiffuser1.processModulatedBlock(a, b, perSample, plateTuning::lengthMs(Line::modulatedDiffuser1), n);
+    modulatedAllpass(modulatedDiffuser1, Line::modulatedDiffuser1, a, b, n);
     tankDelay1.processBlock(b, a, n);
+}
+
+// A modulated all-pass over the chunk. Without modulation it stays at its base delay all through,
+// which a fixed delay gives sample for sample, for less work.
+void VantrelPlateReverb::modulatedAllpass(vantrel::AllpassFilterDelay& allpass, Line which, const float* input,
+                                          float* output, int n) noexcept
+{
+    const auto baseMs = plateTuning::lengthMs(which);
+    if (modulated)
+        allpass.processModulatedBlock(input, output, perSample, baseMs, n);
+    else
+    {
+        allpass.setDelay(baseMs);
+        allpass.processBlock(input, output, n);
+    }
 }
 
 // From damping1 − high-pass to damping2, in bufferA.
@@ -131,7 +148,7 @@ void VantrelPlateReverb::chunkTankHalf2(int n) noexcept
     auto* b = bufferB;
     tankDiffuser1.processBlock(a, b, n);
     tankDelay2.processBlock(b, a, n);
-    modulatedDiffuser2.processModulatedBlock(a, b, perSample, plateTuning::lengthMs(Line::modulatedDiffuser2), n);
+    modulatedAllpass(modulatedDiffuser2, Line::modulatedDiffuser2, a, b, n);
     tankDelay3.processBlock(b, a, n);
 }
 

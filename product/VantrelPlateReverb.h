@@ -51,6 +51,8 @@ private:
     void chunkTankHalf1(int numSamples) noexcept;
     void chunkTankHalf2(int numSamples) noexcept;
     void chunkOutput(float* left, float* right, int numSamples) noexcept;
+    void modulatedAllpass(vantrel::AllpassFilterDelay& allpass, Line which, const float* input, float* output,
+                          int numSamples) noexcept;
 
     // Derived in setSampleRate(). The network runs stage by stage over chunks short enough that
     // no stage reads what the same chunk writes out of order: no longer than the last tank delay
@@ -62,4 +64,5 @@ private:
     alignas(16) float bufferB[maxChunkLength] {};
     alignas(16) float tankEnd[maxChunkLength] {};   // output of tankDelay4 for the chunk
     alignas(16) float perSample[maxChunkLength] {}; // decay, then the modulation in ms
+    bool modulated = true; // whether perSample holds the chunk's modulation (else it is 0 throughout)
 };

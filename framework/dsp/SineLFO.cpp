@@ -10,21 +10,42 @@ void SineLFO::setSampleRate(double newSampleRate)
     updatePhaseIncrement();
 }
 
-void SineLFO::fillBlock(float* output, int numSamples) noexcept
+// Phases first (a running sum), then the wave at each on its own, which vectorises.
+bool SineLFO::advancePhases(float* phases, int numSamples) noexcept
 {
-    // Phases first (a running sum), then the sine of each on its own, which vectorises.
     auto p = phase;
+    bool wrapped = false;
     for (int i = 0; i < numSamples; ++i)
     {
         p = p + phaseIncrement;
         if (p >= 1.0f)
+        {
             p = (float) ((double) p - 1.0);
-        output[i] = p;
+            wrapped = true;
+        }
+        phases[i] = p;
     }
     phase = p;
+    return wrapped;
+}
+
+void SineLFO::fillBlock(float* output, int numSamples) noexcept
+{
+    advancePhases(output, numSamples);
+    for (int i = 0; i < numSamples; ++i)
+        output[i] = valueAt(output[i]);
+}
+
+bool SineLFO::fillBlockIfAnyAboveZero(float* output, int numSamples) noexcept
+{
+    // Without a wrap the phases only grow, so the first and last bound them all.
+    const auto wrapped = advancePhases(output, numSamples);
+    if (numSamples > 0 && ! wrapped && output[0] >= belowZeroFrom && output[numSamples - 1] <= belowZeroTo)
+        return false;
 
     for (int i = 0; i < numSamples; ++i)
         output[i] = valueAt(output[i]);
+    return true;
 }
 
 } // namespace vantrel

@@ -28,6 +28,15 @@ public:
     /** Same as numSamples calls of getNextSample(). */
     void fillBlock(float* output, int numSamples) noexcept;
 
+    /** For users that keep only the part above zero: advances the phase like fillBlock(), and
+        returns false without working out the wave (output then holds nothing of use) when every
+        sample of the block is below zero; otherwise fills output like fillBlock() and returns true. */
+    bool fillBlockIfAnyAboveZero(float* output, int numSamples) noexcept;
+
+    /** Phases from belowZeroFrom to belowZeroTo give a value below zero: the sine is negative
+        over (0, 0.5), and these bounds keep clear of where the approximation meets zero. */
+    static constexpr float belowZeroFrom = 0.01f, belowZeroTo = 0.49f;
+
     /** Sets the rate (Hz) and recomputes the phase increment. */
     void setSampleRate(double newSampleRate) override;
 
@@ -53,6 +62,10 @@ public:
 
     float getPhase() const noexcept { return phase; }
     float getPhaseIncrement() const noexcept { return phaseIncrement; }
+
+private:
+    /** The phases of the next numSamples samples into `phases`; returns whether the phase wrapped. */
+    bool advancePhases(float* phases, int numSamples) noexcept;
 };
 
 } // namespace vantrel

@@ -449,3 +449,39 @@ TEST(DspBlock, LfoBlocksEqualSampleBySample)
     blocks.fillBlock(actual.data() + 333, 667);
     EXPECT_EQ(actual, expected);
 }
+
+TEST(DspBlock, LfoSkipsOnlyBlocksBelowZero)
+{
+    vantrel::SineLFO lfo;
+    // Every float phase in the range the skip trusts, one by one.
+    for (auto p = vantrel::SineLFO::belowZeroFrom; p <= vantrel::SineLFO::belowZeroTo; p = std::nextafter(p, 1.0f))
+        if (! (lfo.valueAt(p) < 0.0f))
+            FAIL() << "phase " << p << " gives " << lfo.valueAt(p);
+
+    // Blocks that skip hold only samples below zero; the others and the phase stay in step.
+    vantrel::SineLFO plain, blocks;
+    for (auto* l : { &plain, &blocks })
+    {
+        l->setSampleRate(1000.0);
+        l->setFrequency(3.1);
+        l->resetPhase();
+    }
+    int skipped = 0, filled = 0;
+    std::vector<float> block(64);
+    for (int b = 0; b < 200; ++b)
+    {
+        const auto n = 1 + (b * 37) % 64;
+        const auto anyAbove = blocks.fillBlockIfAnyAboveZero(block.data(), n);
+        (anyAbove ? filled : skipped)++;
+        for (int i = 0; i < n; ++i)
+        {
+            const auto expected = plain.getNextSample();
+            if (anyAbove)
+                ASSERT_EQ(block[(size_t) i], expected) << "block " << b << ", sample " << i;
+            else
+                ASSERT_LT(expected, 0.0f) << "block " << b << ", sample " << i;
+        }
+    }
+    EXPECT_GT(skipped, 50);
+    EXPECT_GT(filled, 50);
+}

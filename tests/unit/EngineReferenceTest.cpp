@@ -168,7 +168,9 @@ TEST(EngineReference, SameOutputUnderAutomationRateChangesAndResets)
 TEST(PlateReference, SinglePlateMatchesWithRampsRunning)
 {
     // Setters after setSampleRate, so every ramp runs while the plates process.
-    auto setUp = [](auto& plate, double rate) {
+    // A fast oscillator as well as the default one, so the modulation starts and stops many times.
+    auto setUp = [](auto& plate, double rate, float lfoRate) {
+        plate.setLfoRate(lfoRate);
         plate.setSampleRate(rate);
         plate.setSize(0.9f);
         plate.setBandwidth(0.3f);
@@ -180,13 +182,14 @@ TEST(PlateReference, SinglePlateMatchesWithRampsRunning)
         plate.setTapGain(0.7f);
     };
     for (double rate : { 44100.0, 48000.0, 16000.0 })
+        for (float lfoRate : { 0.8f, 9.0f })
     {
-        SCOPED_TRACE(rate);
+        SCOPED_TRACE(testing::Message() << rate << " Hz, oscillator at " << lfoRate << " Hz");
         const auto input = noise((int) rate, 5);
         VantrelPlateReverb product;
-        setUp(product, rate);
+        setUp(product, rate, lfoRate);
         reference::ReferencePlate plain;
-        setUp(plain, rate);
+        setUp(plain, rate, lfoRate);
         expectSameAudio(render<VantrelPlateReverb>(product, input, { 100, 1, 2048 }, {}),
                         render<reference::ReferencePlate>(plain, input, { 100, 1, 2048 }, {}));
     }
