@@ -38,6 +38,12 @@ struct Float4
     /** Each lane minus its truncation towards zero: (x − (float) (int) x). */
     Float4 fractionalPart() const noexcept { return { _mm_sub_ps(v, _mm_cvtepi32_ps(_mm_cvttps_epi32(v))) }; }
 
+    /** Whether low <= x <= high in every lane (false where x is not a number). */
+    static bool allWithin(Float4 x, Float4 low, Float4 high) noexcept
+    {
+        return _mm_movemask_ps(_mm_and_ps(_mm_cmpge_ps(x.v, low.v), _mm_cmple_ps(x.v, high.v))) == 15;
+    }
+
     /** Lanes 0 and 1 of a, then lanes 0 and 1 of b. */
     static Float4 lowHalves(Float4 a, Float4 b) noexcept { return { _mm_movelh_ps(a.v, b.v) }; }
 
@@ -45,8 +51,12 @@ struct Float4
     static void gatherPairs(const float* pairs, Float4 index, Float4& first, Float4& second) noexcept
     {
         const auto i = _mm_cvttps_epi32(index.v);
-        // One 64-bit load per pair; _mm_loadl_epi64 allows any alignment.
-        auto pair = [pairs](int k) { return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(pairs + 2 * k))); };
+        // One 64-bit load per pair; _mm_loadl_epi64 allows any alignment. The index taken as
+        // unsigned and widened needs no sign extension, and scales by 8 inside the address.
+        auto pair = [pairs](int k) {
+            const auto offset = (size_t) (unsigned) k;
+            return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(pairs + 2 * offset)));
+        };
         const auto p0 = pair(_mm_cvtsi128_si32(i));
         const auto p1 = pair(_mm_cvtsi128_si32(_mm_shuffle_epi32(i, 1)));
         const auto p2 = pair(_mm_cvtsi128_si32(_mm_shuffle_epi32(i, 2)));
@@ -83,6 +93,14 @@ struct Float4
         for (int i = 0; i < 4; ++i)
             r.v[i] = x.v[i] < low.v[i] ? low.v[i] : (high.v[i] < x.v[i] ? high.v[i] : x.v[i]);
         return r;
+    }
+
+    static bool allWithin(Float4 x, Float4 low, Float4 high) noexcept
+    {
+        for (int i = 0; i < 4; ++i)
+            if (! (low.v[i] <= x.v[i] && x.v[i] <= high.v[i]))
+                return false;
+        return true;
     }
 
     Float4 fractionalPart() const noexcept

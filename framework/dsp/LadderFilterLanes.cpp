@@ -101,8 +101,22 @@ void LadderFilterLanes::reset() noexcept
 
 forcedinline Float4 LadderFilterLanes::saturate(Float4 x) noexcept
 {
-    const auto index = Float4::fill(tableScaler) * clamp(x, Float4::fill(tableLow), Float4::fill(tableHigh))
-                     + Float4::fill(tableOffset);
+    return lookUp(Float4::fill(tableScaler) * clamp(x, Float4::fill(tableLow), Float4::fill(tableHigh))
+                  + Float4::fill(tableOffset));
+}
+
+// Where every lane is inside the table's range the limit changes nothing, so the chain from one
+// sample to the next need not wait on it; the test beside it stays off that chain.
+forcedinline Float4 LadderFilterLanes::saturateInChain(Float4 x) noexcept
+{
+    const auto low = Float4::fill(tableLow), high = Float4::fill(tableHigh);
+    if (Float4::allWithin(x, low, high)) [[likely]]
+        return lookUp(Float4::fill(tableScaler) * x + Float4::fill(tableOffset));
+    return saturate(x);
+}
+
+forcedinline Float4 LadderFilterLanes::lookUp(Float4 index) noexcept
+{
     Float4 x0, step;
     Float4::gatherPairs(saturationTable.data(), index, x0, step);
     return x0 + index.fractionalPart() * step;
@@ -113,7 +127,7 @@ forcedinline Float4 LadderFilterLanes::step(Float4 input, const Coefficients& c,
 {
     auto& s = state.s;
     const auto dx = c.gain * saturate(c.drive * input);
-    const auto a = dx + c.feedback * (c.gain2 * saturate(c.drive2 * s[4]) - dx * c.comp);
+    const auto a = dx + c.feedback * (c.gain2 * saturateInChain(c.drive2 * s[4]) - dx * c.comp);
     const auto b = c.b1 * s[0] + c.a1 * s[1] + c.b0 * a;
     const auto cc = c.b1 * s[1] + c.a1 * s[2] + c.b0 * b;
     const auto d = c.b1 * s[2] + c.a1 * s[3] + c.b0 * cc;

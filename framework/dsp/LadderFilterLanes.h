@@ -68,6 +68,9 @@ private:
 
     static Float4 step(Float4 input, const Coefficients& c, State& state) noexcept;
     static Float4 saturate(Float4 x) noexcept;
+    static Float4 saturateInChain(Float4 x) noexcept;
+    /** The table read with linear interpolation at an index within it. */
+    static Float4 lookUp(Float4 index) noexcept;
     State loadState() const noexcept;
     void storeState(const State& s) noexcept;
     /** Stores the lanes of `s` where mask is set, keeps the others as they are. */
