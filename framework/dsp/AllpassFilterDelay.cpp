@@ -11,21 +11,39 @@ namespace vantrel
 namespace
 {
 // A run in which no position wraps and every slot read holds a sample from before the run (see
-// InterpolatedDelay.cpp): the delayed values are read first, then v is written and the output
-// formed, so each loop touches the buffer one way only and vectorises.
-void readRun(const float* __restrict read, float* __restrict delayed, int length, float fraction) noexcept
-{
-    const auto rest = 1.0f - fraction;
-    for (int i = 0; i < length; ++i)
-        delayed[i] = fraction * read[i - 1] + rest * read[i];
-}
-
+// InterpolatedDelay.cpp). The modulated all-pass reads the delayed values first (in output), then
+// writeRun() writes v and forms the output.
 void writeRun(float* __restrict write, const float* __restrict input, float* __restrict output, int length,
               float g) noexcept
 {
     for (int i = 0; i < length; ++i)
     {
         const auto delayed = output[i];
+        const auto v = input[i] + g * delayed;
+        write[i] = v;
+        output[i] = delayed - g * v;
+    }
+}
+
+// The fixed all-pass reads and writes in one pass, four samples at a time. Same samples as one by
+// one: a slot that sample i reads is written, if at all in the run, by a later sample (the run is
+// no longer than the whole delay), and each group of four reads before it writes.
+void allpassRun(const float* read, float* write, const float* input, float* output, int length, float fraction,
+                float g) noexcept
+{
+    const auto rest = 1.0f - fraction;
+    int i = 0;
+    const auto f4 = Float4::fill(fraction), rest4 = Float4::fill(rest), g4 = Float4::fill(g);
+    for (; i + 4 <= length; i += 4)
+    {
+        const auto delayed = f4 * Float4::load(read + i - 1) + rest4 * Float4::load(read + i);
+        const auto v = Float4::load(input + i) + g4 * delayed;
+        v.store(write + i);
+        (delayed - g4 * v).store(output + i);
+    }
+    for (; i < length; ++i)
+    {
+        const auto delayed = fraction * read[i - 1] + rest * read[i];
         const auto v = input[i] + g * delayed;
         write[i] = v;
         output[i] = delayed - g * v;
@@ -55,8 +73,7 @@ void AllpassFilterDelay::processBlock(const float* input, float* output, int num
         }
 
         const auto length = std::min({ numSamples, whole, bufferSize - readIndex, bufferSize - writeIndex });
-        readRun(data + readIndex, output, length, fraction);
-        writeRun(data + writeIndex, input, output, length, coefficient);
+        allpassRun(data + readIndex, data + writeIndex, input, output, length, fraction, coefficient);
         readIndex = advance(readIndex, length, bufferSize);
         writeIndex = advance(writeIndex, length, bufferSize);
         input += length;
