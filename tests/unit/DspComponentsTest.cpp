@@ -302,8 +302,9 @@ std::vector<float> inBlocks(const std::vector<float>& input, const std::vector<i
     return out;
 }
 
-// Delays in samples at 1 kHz (ms = samples), across wraps of a 40-sample-ish buffer.
-const double blockDelays[] = { 0.0, 0.4, 1.0, 1.5, 3.0, 7.25, 16.0, 29.9 };
+// Delays in samples at 1 kHz (ms = samples), across wraps of a 40-sample buffer; 45 is limited to
+// the buffer (39 samples), so the write position meets the oldest slot read.
+const double blockDelays[] = { 0.0, 0.4, 1.0, 1.5, 3.0, 7.25, 16.0, 29.9, 45.0 };
 const std::vector<int> blockSizes { 1, 5, 17, 64, 3 };
 
 /** Readies a line for the block tests: an all-pass needs a coefficient to be more than a delay. */
