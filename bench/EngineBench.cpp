@@ -96,6 +96,37 @@ void engineBlocks(benchmark::State& state)
     runBlocks(state, *engine);
 }
 
+/** The engine from 7.05 s after a reset, when all four plates' oscillators are in the half of
+    their cycle that modulates (early 0.1 Hz, long 0.5 Hz, main and chained 0.8 Hz, all starting
+    at phase 0): each iteration times 0.4 s of blocks of 512 on a copy of the engine at that point,
+    the most the modulation costs. engineBlocks runs through every phase, so it gives the mean. */
+void engineAllModulating(benchmark::State& state)
+{
+    constexpr int blockSize = 512;
+    auto warmed = makeEngine();
+    NoiseBlock input(blockSize);
+    auto left = input.left, right = input.right;
+    for (int b = 0; b < (int) (7.05 * sampleRate) / blockSize; ++b)
+        warmed->processStereo(left.data(), right.data(), blockSize);
+
+    auto engine = std::make_unique<MegaTZ5Reverb>(*warmed);
+    const auto blocksTimed = (int) (0.4 * sampleRate) / blockSize;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        *engine = *warmed;
+        state.ResumeTiming();
+        for (int b = 0; b < blocksTimed; ++b)
+        {
+            std::copy(input.left.begin(), input.left.end(), left.begin());
+            std::copy(input.right.begin(), input.right.end(), right.begin());
+            engine->processStereo(left.data(), right.data(), blockSize);
+            benchmark::DoNotOptimize(left.data());
+        }
+    }
+    addFrameCounters(state, blockSize * blocksTimed);
+}
+
 void plainEngineBlocks(benchmark::State& state)
 {
     auto engine = makeEngine<reference::ReferenceEngine>();
@@ -142,6 +173,7 @@ void ladderFilterChunks(benchmark::State& state)
 }
 
 BENCHMARK(engineBlocks)->Name("MegaTZ5Reverb/48kHz/block")->Arg(64)->Arg(512);
+BENCHMARK(engineAllModulating)->Name("MegaTZ5Reverb/48kHz/allPlatesModulating/block/512");
 BENCHMARK(plateBlocks)->Name("VantrelPlateReverb/48kHz/block")->Arg(512);
 BENCHMARK(plainEngineBlocks)->Name("PlainReferenceEngine/48kHz/block")->Arg(512);
 BENCHMARK(ladderFilterChunks)->Name("LadderFilters/chunk")->Args({ 128, 0 })->Args({ 128, 1 });
