@@ -180,7 +180,9 @@ BENCHMARK(ladderFilterChunks)->Name("LadderFilters/chunk")->Args({ 128, 0 })->Ar
 
 // --- instruction count -------------------------------------------------------------------------
 
-constexpr int drivenFrames = 188 * 512; // about two seconds at 48 kHz
+// About ten seconds at 48 kHz: a whole cycle of the slowest of the plates' oscillators (0.1 Hz),
+// whose modulating half costs more than the other, so the count is the mean.
+constexpr int drivenFrames = 940 * 512;
 const char* const driveFlag = "--drive-engine";
 const char* const drivePlainFlag = "--drive-plain-engine";
 
