@@ -169,14 +169,16 @@ constexpr bool lanes01[4] = { true, true, false, false };
 } // namespace
 
 /** A filter's coefficients and state, held in locals (so in registers) while it runs over a
-    stereo pair in place; whoever runs it keeps `s` afterwards. */
+    stereo pair in place. */
 class LadderFilterLanes::Run
 {
 public:
     Run(const Coefficients& coefficients, const State& state, float* l, float* r) noexcept
-        : c(coefficients), s(state), left(l), right(r)
+        : s(state), c(coefficients), left(l), right(r)
     {
     }
+
+    State s; // as the run leaves it; whoever runs the filter keeps it afterwards
 
 protected:
     /** One step in every lane, keeping the new state only in the lanes of `mask`. */
@@ -190,11 +192,6 @@ protected:
     }
 
     const Coefficients c;
-
-public:
-    State s;
-
-protected:
     float* const left;
     float* const right;
 };
