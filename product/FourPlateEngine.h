@@ -83,6 +83,18 @@ public:
         mainPlate.setWidth(value);
     }
 
+    /** Processes a stereo block in place; blocks longer than the internal buses are processed
+        in successive slices. Non-finite input samples are replaced by 0 (in place), so one bad
+        sample from the host cannot poison the feedback loops. */
+    void processStereo(float* left, float* right, int numSamples) final
+    {
+        for (int start = 0; start < numSamples; start += maxSliceLength)
+            processSlice(left + start, right + start, std::min(maxSliceLength, numSamples - start));
+    }
+
+    /** Longest slice processed at once; longer blocks are cut into slices of this length. */
+    static constexpr int maxSliceLength = 4096;
+
     /** Clears the four plates (the filters are cleared by setSampleRate()). */
     void reset() override
     {
@@ -122,6 +134,9 @@ public:
     static constexpr FilterSettings outputHighPass { juce::dsp::LadderFilterMode::HPF12, 300.0f, 3.0f };
 
 protected:
+    /** One slice of at most maxSliceLength samples, in place. */
+    virtual void processSlice(float* left, float* right, int numSamples) = 0;
+
     FourPlateEngine()
     {
         mainPlate.setTapGain(0.8f);

@@ -22,12 +22,6 @@ void MegaTZ5Reverb::setSampleRate(double newSampleRate)
     reset();
 }
 
-void MegaTZ5Reverb::processStereo(float* left, float* right, int numSamples)
-{
-    for (int start = 0; start < numSamples; start += maxSliceLength)
-        processSlice(left + start, right + start, std::min(maxSliceLength, numSamples - start));
-}
-
 // The slice runs in chunks through input filters, plates and output filter. The early, long and
 // main plates take chunk t side by side with the chained plate on chunk t − 1 (it is fed by what
 // the early plate gives); after that step, the output filter takes chunk t − 1 while the input

@@ -18,18 +18,10 @@ public:
     MegaTZ5Reverb();
     ~MegaTZ5Reverb() override = default;
 
-    /** Processes a stereo block in place; blocks longer than the internal buses are processed
-        in successive slices. Non-finite input samples are replaced by 0 (in place), so one bad
-        sample from the host cannot poison the feedback loops. */
-    void processStereo(float* left, float* right, int numSamples) override;
-
     /** Prepares for a rate in Hz: ramps, plates, filters, and the bandwidth and damping
         coefficients recomputed for the new rate. Allocates; not on the audio path while audio
         runs. A rate that is not a finite number in (0, 768000] is ignored. */
     void setSampleRate(double newSampleRate) override;
-
-    /** Longest slice processed at once; longer blocks are cut into slices of this length. */
-    static constexpr int maxSliceLength = 4096;
 
 private:
     using Bus = float[2][maxSliceLength];
@@ -38,7 +30,7 @@ private:
     // last two chunks of a slice; shorter chunks overlap more, but cost the plates more per chunk.
     static constexpr int longestChunk = 128;
 
-    void processSlice(float* left, float* right, int numSamples);
+    void processSlice(float* left, float* right, int numSamples) override;
     int chunkLength() const noexcept;
     void fillPlateBuses(int start, int length) noexcept;
     void sumWet(int start, int length) noexcept;

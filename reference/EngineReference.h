@@ -91,15 +91,13 @@ public:
     ReferenceEngine();
 
     // As MegaTZ5Reverb's.
-    void processStereo(float* left, float* right, int numSamples) override;
     void setSampleRate(double newSampleRate) override;
-    static constexpr int maxSliceLength = 4096;
 
 private:
     using LadderFilter = juce::dsp::LadderFilter<float>;
     using Bus = float[2][maxSliceLength];
 
-    void processSlice(float* left, float* right, int numSamples);
+    void processSlice(float* left, float* right, int numSamples) override;
     static void prepareFilter(LadderFilter& filter, double newSampleRate, const FilterSettings& settings);
 
     LadderFilter inputHighPassFilter;
@@ -137,12 +135,6 @@ void ReferenceEngine::setSampleRate(double newSampleRate)
     prepareFilter(outputHighPassFilter, newSampleRate, outputHighPass);
     prepareFilter(inputLowPassFilter, newSampleRate, inputLowPass);
     reset();
-}
-
-void ReferenceEngine::processStereo(float* left, float* right, int numSamples)
-{
-    for (int start = 0; start < numSamples; start += maxSliceLength)
-        processSlice(left + start, right + start, std::min(maxSliceLength, numSamples - start));
 }
 
 void ReferenceEngine::processSlice(float* left, float* right, int numSamples)
