@@ -150,12 +150,12 @@ void InterpolatedDelay::writeBlock(const float* input, int numSamples) noexcept
     }
 }
 
-template <int numTaps>
+template <size_t numTaps>
 void InterpolatedDelay::sumTaps(const Tap (&taps)[numTaps], float* sums, int numSamples) noexcept
 {
     // Position each tap reads for the first sample of the block: one past that sample, samplesBack back.
     int pos[numTaps];
-    for (int k = 0; k < numTaps; ++k)
+    for (size_t k = 0; k < numTaps; ++k)
     {
         const auto& line = *taps[k].line;
         pos[k] = line.writeIndex - numSamples + 1 - taps[k].samplesBack;
@@ -167,13 +167,13 @@ void InterpolatedDelay::sumTaps(const Tap (&taps)[numTaps], float* sums, int num
     {
         // The longest run in which no tap reads across the end of its buffer.
         auto length = numSamples;
-        for (int k = 0; k < numTaps; ++k)
+        for (size_t k = 0; k < numTaps; ++k)
             length = std::min(length, pos[k] == 0 ? 1 : taps[k].line->bufferSize - pos[k]);
 
         if (length == 1)
         {
             auto sum = 0.0f;
-            for (int k = 0; k < numTaps; ++k)
+            for (size_t k = 0; k < numTaps; ++k)
             {
                 const auto* data = taps[k].line->buffer.data();
                 const auto previous = pos[k] == 0 ? taps[k].line->bufferSize - 1 : pos[k] - 1;
@@ -187,7 +187,7 @@ void InterpolatedDelay::sumTaps(const Tap (&taps)[numTaps], float* sums, int num
             const float* read[numTaps];
             float fraction[numTaps], rest[numTaps], gain[numTaps];
             Float4 fraction4[numTaps], rest4[numTaps], gain4[numTaps];
-            for (int k = 0; k < numTaps; ++k)
+            for (size_t k = 0; k < numTaps; ++k)
             {
                 read[k] = taps[k].line->buffer.data() + pos[k];
                 fraction[k] = taps[k].fraction;
@@ -202,20 +202,20 @@ void InterpolatedDelay::sumTaps(const Tap (&taps)[numTaps], float* sums, int num
             for (; i + 4 <= length; i += 4)
             {
                 auto sum = (fraction4[0] * Float4::load(read[0] + i - 1) + rest4[0] * Float4::load(read[0] + i)) * gain4[0];
-                for (int k = 1; k < numTaps; ++k)
+                for (size_t k = 1; k < numTaps; ++k)
                     sum = sum + (fraction4[k] * Float4::load(read[k] + i - 1) + rest4[k] * Float4::load(read[k] + i)) * gain4[k];
                 sum.store(sums + i);
             }
             for (; i < length; ++i)
             {
                 auto sum = (fraction[0] * read[0][i - 1] + rest[0] * read[0][i]) * gain[0];
-                for (int k = 1; k < numTaps; ++k)
+                for (size_t k = 1; k < numTaps; ++k)
                     sum = sum + (fraction[k] * read[k][i - 1] + rest[k] * read[k][i]) * gain[k];
                 sums[i] = sum;
             }
         }
 
-        for (int k = 0; k < numTaps; ++k)
+        for (size_t k = 0; k < numTaps; ++k)
             pos[k] = advance(pos[k], length, taps[k].line->bufferSize);
         sums += length;
         numSamples -= length;

@@ -2,6 +2,7 @@
 
 #include "framework/dsp/AudioComponent.h"
 
+#include <cstddef>
 #include <vector>
 
 namespace vantrel
@@ -66,7 +67,7 @@ public:
         values just after that sample was written: tapAt(samplesBack, fraction) × gain, added in
         the order given, into sums[i]. Exact only while the block has not overwritten what a tap
         reads (numSamples < bufferSize − samplesBack for each). */
-    template <int numTaps>
+    template <size_t numTaps>
     static void sumTaps(const Tap (&taps)[numTaps], float* sums, int numSamples) noexcept;
 
     double getDelaySamples() const noexcept { return delaySamples; }
