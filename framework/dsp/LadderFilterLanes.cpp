@@ -234,7 +234,7 @@ public:
     }
 
     /** A step where one filter or neither takes a sample. */
-    void edgeStep(int j) noexcept
+    forcedinline void edgeStep(int j) noexcept
     {
         const bool first = j < numSamples, second = j >= 2 && j - 2 < numSamples;
         const bool mask[4] = { first, first, second, second };
