@@ -201,7 +201,7 @@ TEST_F(SnapshotCommand, RefusesBadArgumentsAndFilesWithoutWritingAnything)
 
     // Files that cannot be read or written are file problems.
     ASSERT_TRUE(folder.getFile().getChildFile("taken.png").createDirectory());
-    for (const juce::StringArray arguments : { juce::StringArray { "--snapshot", "x.png", "--preset", "missing.tz5" },
+    for (const juce::StringArray& arguments : { juce::StringArray { "--snapshot", "x.png", "--preset", "missing.tz5" },
                                                juce::StringArray { "--snapshot", "taken.png" } })
     {
         EXPECT_EQ(run(arguments), 1) << arguments.joinIntoString(" ");
