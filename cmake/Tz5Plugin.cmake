@@ -12,13 +12,14 @@ endif()
 set(TZ5_LV2_URI "https://vantrel.audio/plugins/tz5-reverb")
 set(TZ5_PLUGIN_NAME "Vantrel TZ5 Reverb")
 set(TZ5_COMPANY_NAME "Vantrel Audio")
+set(TZ5_COMPANY_WEBSITE "https://vantrel.audio")
 
 juce_add_plugin(TZ5Reverb
     PRODUCT_NAME "${TZ5_PLUGIN_NAME}"
     PLUGIN_NAME "${TZ5_PLUGIN_NAME}"
     DESCRIPTION "${TZ5_PLUGIN_NAME}"
     COMPANY_NAME "${TZ5_COMPANY_NAME}"
-    COMPANY_WEBSITE "https://vantrel.audio"
+    COMPANY_WEBSITE "${TZ5_COMPANY_WEBSITE}"
     BUNDLE_ID "com.VantrelAudio.VantrelTZ5Reverb"
     AAX_IDENTIFIER "com.VantrelAudio.VantrelTZ5Reverb"
     PLUGIN_MANUFACTURER_CODE Vtrl

@@ -172,7 +172,9 @@ juce::String bankUri(const juce::String& pluginUri, const juce::String& bank)
 juce::String manifestTurtle(const BundleDescription& d, const std::vector<BundlePreset>& presets)
 {
     juce::String t(prefixes);
-    t << iri(d.uri) << "\n\ta lv2:Plugin ;\n\tlv2:binary " << iri(d.binary) << " ;\n\trdfs:seeAlso <plugin.ttl> .\n\n";
+    // The editor named beside the plug-in here: hosts look for it before reading ui.ttl.
+    t << iri(d.uri) << "\n\ta lv2:Plugin ;\n\tlv2:binary " << iri(d.binary) << " ;\n\tui:ui " << iri(d.uiUri)
+      << " ;\n\trdfs:seeAlso <plugin.ttl> .\n\n";
     t << iri(d.uiUri) << "\n\ta ui:X11UI ;\n\tui:binary " << iri(d.binary) << " ;\n\trdfs:seeAlso <ui.ttl> .\n";
     for (const auto& preset : presets)
         t << "\n" << iri(presetUri(d.uri, preset.name)) << "\n\ta pset:Preset ;\n\tlv2:appliesTo " << iri(d.uri)

@@ -110,15 +110,14 @@ juce::MemoryBlock vst3ComponentState(juce::AudioPluginInstance& instance)
     return component;
 }
 
-/** Runs one silent block, which is when an LV2 instance takes the values a host set. */
+/** Runs one silent block of a prepared instance: JUCE's LV2 host hands the values it was given
+    to the plug-in with a block (and preparing anew would start a new instance). */
 void runOneBlock(juce::AudioPluginInstance& instance)
 {
     juce::AudioBuffer<float> block(2, blockSize);
     block.clear();
     juce::MidiBuffer midi;
-    instance.prepareToPlay(sampleRate, blockSize);
     instance.processBlock(block, midi);
-    instance.releaseResources();
 }
 } // namespace
 
@@ -281,6 +280,8 @@ TEST_F(HostedPlugin, Lv2StateMovesBetweenInstances)
     auto target = loadLv2();
     ASSERT_NE(source, nullptr);
     ASSERT_NE(target, nullptr);
+    source->prepareToPlay(sampleRate, blockSize);
+    target->prepareToPlay(sampleRate, blockSize);
     for (int i = 1; i < 10; ++i)
         findByName(*source, expectedParameters[(size_t) i].name)->setValue(0.05f * (float) i + 0.1f);
     runOneBlock(*source);
@@ -326,6 +327,7 @@ TEST_F(HostedPlugin, Lv2SoundsExactlyLikeTheProcessor)
                                                        { "Dry/Wet", 0.5f }, { "Modulation", 0.25f } };
     auto instance = loadLv2();
     ASSERT_NE(instance, nullptr);
+    instance->prepareToPlay(sampleRate, blockSize); // JUCE's LV2 host starts a new instance here
     VantrelAlgorithmicReverbAudioProcessor processor;
     for (const auto& [name, value] : hostValues)
     {
@@ -343,7 +345,6 @@ TEST_F(HostedPlugin, Lv2SoundsExactlyLikeTheProcessor)
     const auto expected = processInBlocks(processor, input);
     ASSERT_TRUE(hasSound(expected, (int) sampleRate));
 
-    instance->prepareToPlay(sampleRate, blockSize);
     const auto hosted = processInBlocks(*instance, input);
     instance->releaseResources();
 
@@ -417,6 +418,7 @@ TEST_F(HostedPlugin, RestoredValuesReachTheHostInBothFormats)
 
     auto source = loadLv2();
     ASSERT_NE(source, nullptr);
+    source->prepareToPlay(sampleRate, blockSize);
     findByName(*source, "Dry/Wet")->setValue(0.9f);
     runOneBlock(*source);
     juce::MemoryBlock lv2Chunk;
@@ -424,6 +426,7 @@ TEST_F(HostedPlugin, RestoredValuesReachTheHostInBothFormats)
 
     auto lv2 = loadLv2();
     ASSERT_NE(lv2, nullptr);
+    lv2->prepareToPlay(sampleRate, blockSize);
     auto* lv2Mix = findByName(*lv2, "Dry/Wet");
     lv2->setStateInformation(lv2Chunk.getData(), (int) lv2Chunk.getSize());
     runOneBlock(*lv2);

@@ -2,9 +2,12 @@
 // watch): steady audio, parameter changes, random block lengths, while another thread restores
 // state over and over. No call from our code may allocate, lock or wait. JUCE 7.0.5's VST3
 // wrapper itself copies a channel mapping (a std::vector) in every process(), which allocates and
-// frees once; that copy, found by its stack, is the one allocation allowed (docs/DEVELOPING.md).
+// frees; that copy, found by its stack, is the one allocation allowed. The wrapper's own locks
+// (the callback lock around processBlock, the parameter listeners' lock for host changes) are
+// JUCE's and counted apart (docs/DEVELOPING.md).
 
 #include "HostedPluginFixture.h"
+#include "tests/support/MessageLoop.h"
 #include "tests/support/realtime-watch/WatchReport.h"
 
 #include <gtest/gtest.h>
@@ -73,12 +76,12 @@ Verdicts judge(const std::vector<tz5test::WatchedCall>& calls)
                 caller = f;
                 break;
             }
-        const bool inWrapperProcess = caller.find("JuceVST3Component::process") != std::string::npos;
-        const bool allocation = call.what != "pthread_mutex_lock" && call.what != "pthread_mutex_trylock";
-        if (inWrapperProcess && allocation)
+        const bool inWrapperProcess = call.stackMentions("JuceVST3Component::process");
+        const bool lock = call.what.find("lock") != std::string::npos;
+        if (inWrapperProcess && ! lock && caller.find("JuceVST3Component::processAudio") != std::string::npos)
             ++v.wrapperCopies;
-        else if (inWrapperProcess && call.what == "pthread_mutex_lock")
-            ++v.wrapperLocks; // the wrapper's callback lock around processBlock, uncontended but for restores
+        else if (inWrapperProcess && lock)
+            ++v.wrapperLocks; // the wrapper's callback lock and parameter listener lock, JUCE's own
         else
             v.unexpectedJuce.push_back(call);
     }
@@ -86,8 +89,23 @@ Verdicts judge(const std::vector<tz5test::WatchedCall>& calls)
 }
 } // namespace
 
+/** Whether the bundle's library keeps its symbol table: a stripped one (the package's) names no
+    function inside it, so no call could be told from another. */
+static bool bundleHasSymbols(const juce::File& bundle)
+{
+    const auto libraries = bundle.getChildFile("Contents/x86_64-linux").findChildFiles(juce::File::findFiles, false, "*.so");
+    if (libraries.isEmpty())
+        return false;
+    juce::ChildProcess readelf;
+    return readelf.start(juce::StringArray { "readelf", "-S", libraries.getFirst().getFullPathName() })
+        && readelf.readAllProcessOutput().contains(".symtab");
+}
+
 TEST_F(HostedPlugin, Vst3ProcessAllocatesAndLocksNothingOfOursWhileStateIsRestored)
 {
+    if (! bundleHasSymbols(juce::File(tz5host::vst3Bundle())))
+        GTEST_SKIP() << "the VST3 under test is stripped; the build's own bundle is watched instead";
+
     constexpr double rate = 48000.0;
     constexpr int maximumBlock = 512;
     auto instance = load(describeVst3(), rate, maximumBlock);
@@ -96,27 +114,18 @@ TEST_F(HostedPlugin, Vst3ProcessAllocatesAndLocksNothingOfOursWhileStateIsRestor
 
     juce::MemoryBlock chunk;
     instance->getStateInformation(chunk);
-    std::atomic<bool> running { true };
-    std::atomic<int> restores { 0 };
-    std::thread restorer([&] {
-        while (running)
-        {
-            instance->setStateInformation(chunk.getData(), (int) chunk.getSize());
-            ++restores;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    });
 
+    // The audio thread, watched; the host restores state on the message thread meanwhile.
+    std::atomic<bool> done { false };
+    std::atomic<int> blocks { 0 };
     auto parameters = instance->getParameters();
-    juce::AudioBuffer<float> buffer(2, maximumBlock);
-    juce::MidiBuffer midi;
-    juce::Random random(17);
-    int blocks = 0;
-    {
-        const tz5test::ScopedWatch watch;
-        for (; blocks < 3000; ++blocks)
+    std::thread audio([&] {
+        juce::AudioBuffer<float> buffer(2, maximumBlock);
+        juce::MidiBuffer midi;
+        juce::Random random(17);
+        auto processOneBlock = [&]
         {
-            if (blocks % 5 == 0)
+            if (random.nextInt(5) == 0)
                 parameters[1 + random.nextInt(9)]->setValue(random.nextFloat());
             const int n = 1 + random.nextInt(maximumBlock);
             for (int ch = 0; ch < 2; ++ch)
@@ -124,18 +133,41 @@ TEST_F(HostedPlugin, Vst3ProcessAllocatesAndLocksNothingOfOursWhileStateIsRestor
                     buffer.setSample(ch, i, (random.nextFloat() - 0.5f) * 0.1f);
             juce::AudioBuffer<float> view(buffer.getArrayOfWritePointers(), 2, n);
             instance->processBlock(view, midi);
+        };
+        // A few blocks first: the thread's first touch of the plug-in's thread-local storage
+        // allocates, once, inside the C library.
+        for (int b = 0; b < 8; ++b)
+            processOneBlock();
+        for (; blocks < 1000; ++blocks)
+        {
+            {
+                const tz5test::ScopedWatch watch;
+                processOneBlock();
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(500)); // paced, as a sound card paces a host
         }
+        done = true;
+    });
+    int restores = 0;
+    while (! done)
+    {
+        instance->setStateInformation(chunk.getData(), (int) chunk.getSize());
+        ++restores;
+        tz5test::pumpMessages(1);
+        juce::Thread::sleep(5);
     }
-    running = false;
-    restorer.join();
+    audio.join();
     instance->releaseResources();
 
+    ASSERT_LE(tz5_watch_count(), tz5test::recordedCalls) << "more calls than the record keeps with stacks";
     const auto verdicts = judge(tz5test::takeWatchedCalls());
-    EXPECT_GT(restores.load(), 10) << "state was restored while audio ran";
+    EXPECT_GT(restores, 20) << "state was restored while audio ran";
     EXPECT_TRUE(verdicts.ours.empty()) << verdicts.ours.size() << " calls from our code:\n"
                                        << tz5test::describe(verdicts.ours);
     EXPECT_TRUE(verdicts.unexpectedJuce.empty()) << "calls from JUCE's wrapper other than the known copy:\n"
                                                  << tz5test::describe(verdicts.unexpectedJuce);
-    // The known copy: at most an allocation and a free per bus and block.
-    EXPECT_LE(verdicts.wrapperCopies, blocks * 4);
+    // The known copy, seen (so the watch sees into the plug-in): an allocation and a free per bus
+    // and block at most.
+    EXPECT_GT(verdicts.wrapperCopies, 0);
+    EXPECT_LE(verdicts.wrapperCopies, blocks.load() * 4);
 }

@@ -92,6 +92,7 @@ TEST(Lv2Realtime, RunNeverAllocatesLocksOrWaits)
         state->restore(lilv_instance_get_handle(instance.instance), RestoreFromText::retrieve, &restore, 0, nullptr);
     }
 
+    const int count = tz5_watch_count();
     const auto calls = tz5test::takeWatchedCalls();
-    EXPECT_TRUE(calls.empty()) << calls.size() << " forbidden calls in " << ran << " runs:\n" << tz5test::describe(calls);
+    EXPECT_EQ(count, 0) << count << " forbidden calls in " << ran << " runs:\n" << tz5test::describe(calls);
 }

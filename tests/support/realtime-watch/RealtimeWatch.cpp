@@ -33,7 +33,7 @@ namespace
 __attribute__((tls_model("initial-exec"))) thread_local bool watched = false;
 __attribute__((tls_model("initial-exec"))) thread_local bool recording = false;
 
-constexpr int maxEvents = 512;
+constexpr int maxEvents = TZ5_WATCH_RECORDED;
 tz5_watch_event events[maxEvents];
 std::atomic<int> numEvents { 0 };
 

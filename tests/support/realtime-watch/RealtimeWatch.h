@@ -8,6 +8,8 @@ extern "C" {
 #endif
 
 #define TZ5_WATCH_FRAMES 32
+/** How many calls the record keeps with their stacks. */
+#define TZ5_WATCH_RECORDED 16384
 
 /** One forbidden call on a watched thread: what was called, and the stack that called it. */
 typedef struct
@@ -19,7 +21,7 @@ typedef struct
 
 /** Watches the calling thread (on != 0) or stops watching it. */
 void tz5_watch_thread(int on);
-/** The calls recorded since the last clear (the first 512 keep their stacks). */
+/** The calls recorded since the last clear (the first TZ5_WATCH_RECORDED keep their stacks). */
 int tz5_watch_count(void);
 const tz5_watch_event* tz5_watch_get(int index);
 void tz5_watch_clear(void);

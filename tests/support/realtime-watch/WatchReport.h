@@ -8,11 +8,16 @@
 
 #include <cstdio>
 #include <dlfcn.h>
+#include <map>
+#include <utility>
 #include <string>
 #include <vector>
 
 namespace tz5test
 {
+/** How many calls the record keeps with their stacks. */
+constexpr int recordedCalls = TZ5_WATCH_RECORDED;
+
 struct WatchedCall
 {
     std::string what;
@@ -30,6 +35,11 @@ struct WatchedCall
 
 inline std::string functionsAt(const char* file, const void* offset)
 {
+    // Stacks repeat: each frame is looked up once.
+    static std::map<std::pair<std::string, const void*>, std::string> known;
+    const auto key = std::make_pair(std::string(file), offset);
+    if (const auto it = known.find(key); it != known.end())
+        return it->second;
     char command[1024];
     std::snprintf(command, sizeof command, "addr2line -f -C -i -e '%s' %p 2>/dev/null", file, offset);
     std::string names;
@@ -46,7 +56,7 @@ inline std::string functionsAt(const char* file, const void* offset)
             }
         pclose(pipe);
     }
-    return names;
+    return known[key] = names;
 }
 
 /** Every recorded call (those with stacks), named; then clears the record. */
