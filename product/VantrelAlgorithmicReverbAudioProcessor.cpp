@@ -22,8 +22,6 @@ VantrelAlgorithmicReverbAudioProcessor::VantrelAlgorithmicReverbAudioProcessor()
     state.setPresetLocation(state.getProductFolder().getChildFile("Presets"), "tz5");
 
     registerParameters();
-    // Browsing presets must not switch the reverb on or off.
-    state.sessionParameterIDs.add(TZ5ParameterIDs::bypass.toString());
 
     meter = new vantrel::LevelMeter("Meter");
     state.meters.add(meter);
@@ -41,7 +39,12 @@ void VantrelAlgorithmicReverbAudioProcessor::registerParameters()
 {
     // Host index = creation order; "Damping" comes back from the table already inverted.
     for (auto& parameter : TZ5Parameters::createAll())
+    {
+        // Browsing presets must not switch the reverb on or off.
+        if (TZ5Parameters::isSessionParameter(parameter->parameterID))
+            state.sessionParameterIDs.add(parameter->parameterID);
         state.registerParameter(parameter.release());
+    }
 
     // Bypass compares the reverb with the dry signal; switching it does not change the preset.
     state.findParameter(TZ5ParameterIDs::bypass.toString())->editsMarkPresetModified = false;
@@ -109,7 +112,6 @@ int VantrelAlgorithmicReverbAudioProcessor::getPendingEngineUpdates() const noex
 
 void VantrelAlgorithmicReverbAudioProcessor::prepareToPlay(double sampleRate, int)
 {
-    announceStartValuesOnce();
     handOverParameterChanges();
     reverb.setSampleRate(sampleRate);
 }
