@@ -7,28 +7,23 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$1
-source "$build/outside-paths.sh"
-source "$here/lv2-ports.sh"
-work=$HOME/cli
-mkdir -p "$work"
-cd "$work"
+source "$here/common.sh"
 
 # Each host hands the plug-in the same samples and port values as tz5-render hands the processor,
 # and the engine's result does not depend on the block length: anything above float rounding is
 # a fault (a port value read in other units, a ramp from the defaults, a block cut wrongly).
 limit_db=-100
 
-fail() { echo "FAILED: $*"; exit 1; }
 run_host() { # log name, command...: every host under a timeout, its output kept for a failure
     local log=$1
     shift
     timeout -k 5 60 "$@" >"$log.log" 2>&1 || { tail -n 20 "$log.log"; fail "$*"; }
 }
 same_as() { # test file, reference file, what
-    "$outside" compare "$1" "$2" $limit_db | awk -v what="$3 vs tz5-render" '{ sub(/: /, ": " what ": ") } 1'
+    "$outside" compare "$1" "$2" $limit_db | labelled "$3 vs tz5-render"
 }
 
-cmake -DVST3_BUNDLE="$vst3" -DLV2_BUNDLE="$lv2" -P "$install_script" >/dev/null
+install_bundles
 # Only the bundle under test: an installed tz5-reverb package would carry the same URI.
 export LV2_PATH=$HOME/.lv2
 
