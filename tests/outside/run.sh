@@ -3,7 +3,8 @@
 #   pluginval  Tracktion's validator, strictness 10 with editor tests: VST3 by bundle, LV2 by URI
 #   ardour     Ardour 7 headless: both formats in a session, bounce, save, reopen, bounce again
 #   jack       the Standalone and jalv on JACK's dummy driver: levels and a Dry/Wet sweep
-# Usage: tests/outside/run.sh BUILD_DIR [pluginval] [ardour] [jack]      (no step: all three)
+#   cli        the LV2 in lv2file, ecasound and lv2proc: their files equal tz5-render's
+# Usage: tests/outside/run.sh BUILD_DIR [pluginval] [ardour] [jack] [cli]      (no step: all four)
 # Needs the programs of tests/outside built in BUILD_DIR (target tz5-outside-programs). Each step
 # runs in its own temporary HOME under a timeout, so a hang fails instead of stalling; logs stay
 # in BUILD_DIR/outside/ and a failed step prints the end of its log. pluginval is not a Debian
@@ -12,10 +13,10 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
-build=$(cd "${1:?usage: run.sh BUILD_DIR [pluginval] [ardour] [jack]}" && pwd)
+build=$(cd "${1:?usage: run.sh BUILD_DIR [pluginval] [ardour] [jack] [cli]}" && pwd)
 shift
 steps=("$@")
-[ ${#steps[@]} -eq 0 ] && steps=(pluginval ardour jack)
+[ ${#steps[@]} -eq 0 ] && steps=(pluginval ardour jack cli)
 logs=$build/outside
 mkdir -p "$logs"
 failed=()
@@ -54,6 +55,7 @@ for s in "${steps[@]}"; do
             ;;
         ardour) step ardour 600 "$temp_home" "$here/ardour.sh" "$build" || true ;;
         jack) step jack 600 "$temp_home" "$here/jack.sh" "$build" || true ;;
+        cli) step cli 300 "$temp_home" "$here/cli.sh" "$build" || true ;;
         *) echo "unknown step: $s" >&2; exit 2 ;;
     esac
 done
