@@ -91,11 +91,13 @@ void addFrameCounters(benchmark::State& state, int blockSize, double rate = samp
     state.counters["time_per_second"] = benchmark::Counter(frames / rate, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+/** Returns how many allocations the timed blocks made. */
 template <typename Reverb>
-void runBlocks(benchmark::State& state, Reverb& reverb, int blockSize)
+long long runBlocks(benchmark::State& state, Reverb& reverb, int blockSize)
 {
     NoiseBlock input(blockSize);
     auto left = input.left, right = input.right;
+    const auto allocationsBefore = allocationCount.load();
     for (auto _ : state)
     {
         // Fresh input each block; the copy is a small part of the cost.
@@ -105,6 +107,7 @@ void runBlocks(benchmark::State& state, Reverb& reverb, int blockSize)
         benchmark::DoNotOptimize(left.data());
         benchmark::DoNotOptimize(right.data());
     }
+    return allocationCount.load() - allocationsBefore;
 }
 
 template <typename Reverb>
@@ -129,9 +132,7 @@ void hostRateBlocks(benchmark::State& state)
     const auto rate = (double) state.range(0);
     const auto blockSize = (int) state.range(1);
     auto reverb = makeEngine<HostRateReverb>(rate);
-    const auto allocationsBefore = allocationCount.load();
-    runBlocks(state, *reverb, blockSize);
-    state.counters["allocations"] = (double) (allocationCount.load() - allocationsBefore);
+    state.counters["allocations"] = (double) runBlocks(state, *reverb, blockSize);
     addFrameCounters(state, blockSize, rate);
 }
 
