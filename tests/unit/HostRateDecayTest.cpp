@@ -94,6 +94,11 @@ std::array<double, decay::octaveCentresHz.size()> t30PerBand(const juce::AudioBu
 /** At `rate`, every factory preset against the rate its plates run at. Prints the figures. */
 void expectSameDecaysAsAtThePlatesRate(double rate)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // Minutes of analysis under the sanitizer; HostRateReverbTest and HalfBandTest run the same
+    // code paths there.
+    GTEST_SKIP() << "a sound property, measured in the release build";
+#endif
     const auto factor = HostRateReverb::engineRateFactor(rate);
     const auto platesRate = rate / factor;
     const auto presets = TZ5FactoryPresets::all();
