@@ -6,8 +6,8 @@
 #include "product/TZ5LookNFeel.h"
 #include "product/VantrelAlgorithmicReverbAudioProcessorEditor.h"
 
-static_assert(VantrelAlgorithmicReverbAudioProcessor::maxSliceLength <= MegaTZ5Reverb::maxSliceLength,
-              "a slice must fit the engine's buses");
+static_assert(VantrelAlgorithmicReverbAudioProcessor::maxSliceLength <= HostRateReverb::maxSliceLength,
+              "a slice must fit the reverb's buses");
 
 VantrelAlgorithmicReverbAudioProcessor::VantrelAlgorithmicReverbAudioProcessor()
 {

@@ -113,8 +113,10 @@ TEST(Processor, OffersTheTenParametersInHostOrderWithTheirStartTexts)
     EXPECT_TRUE(processor.state.getProductFolder().getFullPathName().endsWith("Vantrel Audio/TZ5 Reverb"));
 }
 
-// The engine must sound exactly as if each callback had called its setter directly: setters in
-// registration order with the start values, later changes, then setSampleRate at prepare.
+// The reverb must sound exactly as if each callback had called its setter directly: setters in
+// registration order with the start values, later changes, then setSampleRate at prepare. At
+// 44.1 and 48 kHz that is the engine itself, at 96 and 176.4 kHz the engine between half-band
+// filters (HostRateReverbTest holds the two the same where nothing is resampled).
 TEST(Processor, SoundsLikeTheEngineDrivenInTheDirectCallOrder)
 {
     const auto input = testSignal(2, 30000);
@@ -123,7 +125,7 @@ TEST(Processor, SoundsLikeTheEngineDrivenInTheDirectCallOrder)
                                         { "width", 0.6f }, { "mix", 0.7f }, { "mod", 0.5f },
                                         { "earlySize", 0.8f }, { "earlyLevel", 0.5f } };
 
-    for (const double rate : { 44100.0, 48000.0 })
+    for (const double rate : { 44100.0, 48000.0, 96000.0, 176400.0 })
         for (const bool withChanges : { false, true })
         {
             Processor processor;
@@ -138,7 +140,7 @@ TEST(Processor, SoundsLikeTheEngineDrivenInTheDirectCallOrder)
             Processor reference; // only to read real values through the parameter kinds
             auto real = [&reference](const char* id)
             { return dynamic_cast<vantrel::ObloAudioParameter&>(parameter(reference, id)).getRealValue(); };
-            MegaTZ5Reverb engine;
+            HostRateReverb engine;
             auto setAll = [&]
             {
                 engine.setPreDelay(real("predelay"));
