@@ -18,7 +18,7 @@ namespace vantrel
     and taken as float; tests/unit/HalfBandTest.cpp measures them, docs/benchmarks.md lists the
     figures.
 */
-template <int numPairs>
+template <size_t numPairs>
 struct HalfBandDesign
 {
     std::array<float, 2 * numPairs> coefficients;
@@ -42,16 +42,16 @@ inline constexpr HalfBandDesign<2> wideHalfBand { { 0.0400293991f, 0.16276072f, 
 
     Plain data; audio thread. No allocation. Same samples for any split of a stream into calls.
 */
-template <int numPairs>
+template <size_t numPairs>
 class HalfBandStage final
 {
 public:
     explicit HalfBandStage(const HalfBandDesign<numPairs>& design) noexcept
     {
-        for (int s = 0; s < numPairs; ++s)
+        for (size_t s = 0; s < numPairs; ++s)
         {
-            const auto a0 = design.coefficients[(size_t) (2 * s)];
-            const auto a1 = design.coefficients[(size_t) (2 * s + 1)];
+            const auto a0 = design.coefficients[2 * s];
+            const auto a1 = design.coefficients[2 * s + 1];
             coefficient[s] = Float4::of(a0, a1, a0, a1);
         }
         reset();
@@ -60,7 +60,7 @@ public:
     /** Clears the filter's memory: the next output is that of a filter that heard only silence. */
     void reset() noexcept
     {
-        for (int s = 0; s < numPairs; ++s)
+        for (size_t s = 0; s < numPairs; ++s)
             previousInput[s] = previousOutput[s] = Float4::fill(0.0f);
     }
 
@@ -100,7 +100,7 @@ public:
 private:
     Float4 allpassChains(Float4 x) noexcept
     {
-        for (int s = 0; s < numPairs; ++s)
+        for (size_t s = 0; s < numPairs; ++s)
         {
             const auto y = (x - previousOutput[s]) * coefficient[s] + previousInput[s];
             previousInput[s] = x;
