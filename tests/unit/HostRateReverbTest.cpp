@@ -219,7 +219,7 @@ TEST(HostRateReverb, NonFiniteInputCountsAsSilenceAtResampledRates)
     {
         const auto clean = noise((int) (rate * 0.1));
         auto dirty = clean, zeroed = clean;
-        for (size_t i : { 5, 1000, 1001, 7000 })
+        for (size_t i : { size_t { 5 }, size_t { 1000 }, size_t { 1001 }, size_t { 7000 } })
         {
             dirty.left[i] = i % 2 == 0 ? std::numeric_limits<float>::quiet_NaN() : std::numeric_limits<float>::infinity();
             dirty.right[i + 3] = -std::numeric_limits<float>::infinity();
