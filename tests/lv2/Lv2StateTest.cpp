@@ -151,7 +151,7 @@ TEST_F(Lv2State, BadStatesChangeNothing)
     }
 }
 
-// A session saved by the LV2 that JUCE's wrapper built (release 1.3.0, in Ardour) has no values
+// A state saved by the LV2 that JUCE's wrapper built (release 1.3.0) has no values
 // for these ports; its own values stand until the user moves a control.
 TEST_F(Lv2State, ASessionSavedByTheEarlierLv2OpensWithItsValues)
 {
