@@ -10,15 +10,24 @@ namespace vantrel::decay
 namespace
 {
 constexpr int filterOrder = 3;
-constexpr double envelopeWindowSeconds = 0.01;
+constexpr double startBelowPeakDb = 20.0;
+
+// Lundeby's procedure (see the header), its choices within the ranges the paper gives.
+constexpr double firstWindowSeconds = 0.01;    // 10 to 50 ms
 constexpr double noiseTailFraction = 0.1;
-constexpr int noiseIterations = 5;
+constexpr double firstFitAboveNoiseDb = 10.0;
+constexpr int maximumIterations = 5;
+constexpr double windowsPer10Db = 5.0;         // 3 to 10
+constexpr double noiseAfterCrossingDb = 10.0;  // 5 to 10 dB of decay after the crossing
+constexpr double lateFitAboveNoiseDb = 5.0;    // 5 to 10 dB above the floor ...
+constexpr double lateFitRangeDb = 20.0;        // ... and 10 to 20 dB up from there
+
 constexpr double rangeBelowEvaluationDb = 10.0;
 constexpr double minimumBandwidthTimesDecay = 4.0;
 
-double toDb(double energyRatio)
+double toDb(double energy)
 {
-    return energyRatio > 0.0 ? 10.0 * std::log10(energyRatio) : -std::numeric_limits<double>::infinity();
+    return energy > 0.0 ? 10.0 * std::log10(energy) : -std::numeric_limits<double>::infinity();
 }
 
 void runFilters(std::vector<double>& samples, const juce::ReferenceCountedArray<juce::dsp::IIR::Coefficients<double>>& stages)
@@ -36,13 +45,17 @@ struct Line
 {
     double intercept = 0.0, slope = 0.0;
     bool valid = false;
+
+    double at(double x) const { return intercept + slope * x; }
+    /** Where the line reaches `y`. */
+    double reaches(double y) const { return (y - intercept) / slope; }
 };
 
 template <typename Point>
-Line fitLine(int count, Point point)
+Line fitLine(size_t count, Point point)
 {
     double sx = 0.0, sy = 0.0, sxx = 0.0, sxy = 0.0;
-    for (int i = 0; i < count; ++i)
+    for (size_t i = 0; i < count; ++i)
     {
         const auto [x, y] = point(i);
         sx += x;
@@ -50,7 +63,7 @@ Line fitLine(int count, Point point)
         sxx += x * x;
         sxy += x * y;
     }
-    const double n = count, denominator = n * sxx - sx * sx;
+    const double n = (double) count, denominator = n * sxx - sx * sx;
     if (count < 2 || denominator <= 0.0)
         return {};
     const double slope = (n * sxy - sx * sy) / denominator;
@@ -67,11 +80,52 @@ double meanOf(const std::vector<double>& energy, size_t begin, size_t end)
     return sum / (double) (end - begin);
 }
 
-/** The response's energy from its start on, with where the noise floor and truncation lie. */
+/** The energy's means over consecutive windows less `floorEnergy`, in dB, with the time of each
+    window's middle. */
+struct Envelope
+{
+    std::vector<double> db;
+    double stepSeconds = 0.0;
+
+    Envelope(const std::vector<double>& energy, size_t end, size_t window, double sampleRate, double floorEnergy = 0.0)
+        : stepSeconds((double) window / sampleRate)
+    {
+        for (size_t start = 0; start + window <= end; start += window)
+            db.push_back(toDb(meanOf(energy, start, start + window) - floorEnergy));
+    }
+
+    double secondsAt(size_t k) const { return ((double) k + 0.5) * stepSeconds; }
+
+    size_t peak() const { return (size_t) (std::max_element(db.begin(), db.end()) - db.begin()); }
+
+    /** The first window at or after `from` at or below `levelDb`; db.size() when none is. */
+    size_t firstAtOrBelow(double levelDb, size_t from) const
+    {
+        while (from < db.size() && db[from] > levelDb)
+            ++from;
+        return from;
+    }
+
+    /** A line through the windows from the first at or below `topDb` (after the peak) to the
+        last above `bottomDb`; invalid when fewer than three windows lie there or it does not fall. */
+    Line fitBetween(double topDb, double bottomDb) const
+    {
+        const auto first = firstAtOrBelow(topDb, peak());
+        const auto end = firstAtOrBelow(bottomDb, first);
+        if (end < first + 3)
+            return {};
+        auto line = fitLine(end - first, [&](size_t i) { return std::pair<double, double>(secondsAt(first + i), db[first + i]); });
+        line.valid = line.valid && line.slope < 0.0;
+        return line;
+    }
+};
+
+/** Where the integration stops, the energy left beyond that point, and the range. */
 struct Truncation
 {
     size_t end = 0;               ///< integrate up to here (exclusive)
-    double tailEnergy = 0.0;      ///< energy of the fitted decay beyond `end`
+    double tailEnergy = 0.0;      ///< energy of the late decay beyond `end`
+    double noiseEnergy = 0.0;     ///< the floor's mean energy per sample
     double dynamicRangeDb = 0.0;
 };
 
@@ -83,61 +137,65 @@ Truncation findTruncation(const std::vector<double>& energy, double sampleRate)
         --lastNonZero;
     result.end = lastNonZero;
 
-    const auto window = (size_t) juce::jmax(1.0, std::round(envelopeWindowSeconds * sampleRate));
-    std::vector<double> envelope;
-    for (size_t start = 0; start + window <= lastNonZero; start += window)
-        envelope.push_back(meanOf(energy, start, start + window));
-    if (envelope.size() < 3)
+    const Envelope first(energy, lastNonZero, (size_t) juce::jmax(1.0, std::round(firstWindowSeconds * sampleRate)), sampleRate);
+    if (first.db.size() < 3)
         return result;
+    const double peakDb = first.db[first.peak()];
 
-    size_t peak = 0;
-    for (size_t k = 1; k < envelope.size(); ++k)
-        if (envelope[k] > envelope[peak])
-            peak = k;
-    const double peakEnergy = envelope[peak];
-    auto levelDb = [&](double e) { return toDb(e / peakEnergy); };
-
+    const auto noiseTail = (size_t) ((double) lastNonZero * noiseTailFraction);
     const bool endsInSilence = lastNonZero < energy.size()
                                && lastNonZero < energy.size() - (size_t) ((double) energy.size() * noiseTailFraction);
     if (endsInSilence)
     {
         // Nothing but the response itself: it is known down to where it stopped.
-        result.dynamicRangeDb = -levelDb(envelope.back());
+        result.dynamicRangeDb = peakDb - first.db.back();
         return result;
     }
 
-    double noise = meanOf(energy, lastNonZero - (size_t) ((double) lastNonZero * noiseTailFraction), lastNonZero);
-    Line line;
-    double crossingSeconds = (double) lastNonZero / sampleRate;
-    for (int iteration = 0; iteration < noiseIterations; ++iteration)
+    double noiseDb = toDb(meanOf(energy, lastNonZero - noiseTail, lastNonZero));
+    if (! std::isfinite(noiseDb))
     {
-        // The decay from the peak down to 10 dB above the floor.
-        const double limitDb = levelDb(noise) + rangeBelowEvaluationDb;
-        size_t last = peak;
-        while (last + 1 < envelope.size() && levelDb(envelope[last + 1]) > limitDb)
-            ++last;
-        line = fitLine((int) (last - peak + 1), [&](int i) {
-            const auto k = peak + (size_t) i;
-            return std::pair<double, double>(((double) k + 0.5) * (double) window / sampleRate, levelDb(envelope[k]));
-        });
-        if (! line.valid || line.slope >= 0.0 || last - peak < 2)
-        {
-            result.dynamicRangeDb = 0.0;
-            return result;
-        }
+        result.dynamicRangeDb = std::numeric_limits<double>::infinity();
+        return result;
+    }
+    auto line = first.fitBetween(peakDb, noiseDb + firstFitAboveNoiseDb);
+    if (! line.valid)
+        return result; // no decay above the floor: no range
+    double crossing = line.reaches(noiseDb);
 
-        crossingSeconds = (levelDb(noise) - line.intercept) / line.slope;
-        // The floor again, starting one 10 dB decay after the crossing (at least the last 10 %).
-        const double tenDbSeconds = -rangeBelowEvaluationDb / line.slope;
-        const auto noiseStart = juce::jlimit<size_t>(0, lastNonZero - (size_t) ((double) lastNonZero * noiseTailFraction),
-                                                     (size_t) juce::jmax(0.0, (crossingSeconds + tenDbSeconds) * sampleRate));
-        noise = meanOf(energy, noiseStart, lastNonZero);
+    for (int iteration = 0; iteration < maximumIterations; ++iteration)
+    {
+        const double decayPer10DbSeconds = -10.0 / line.slope;
+        const double noiseFrom = (crossing + noiseAfterCrossingDb / 10.0 * decayPer10DbSeconds) * sampleRate;
+        const auto noiseStart = (size_t) juce::jlimit(0.0, (double) (lastNonZero - noiseTail), noiseFrom);
+        const double noiseEnergy = meanOf(energy, noiseStart, lastNonZero);
+        const double newNoiseDb = toDb(noiseEnergy);
+        if (! std::isfinite(newNoiseDb))
+            break;
+
+        // The decay alone (the floor's mean taken off), so the floor does not flatten its end.
+        const auto window = (size_t) juce::jlimit(1.0, (double) lastNonZero / 3.0,
+                                                  std::round(decayPer10DbSeconds / windowsPer10Db * sampleRate));
+        const Envelope envelope(energy, lastNonZero, window, sampleRate, noiseEnergy);
+
+        const auto late = envelope.fitBetween(newNoiseDb + lateFitAboveNoiseDb + lateFitRangeDb,
+                                              newNoiseDb + lateFitAboveNoiseDb);
+        if (! late.valid)
+            break;
+        noiseDb = newNoiseDb;
+        line = late;
+        const double previous = std::exchange(crossing, line.reaches(noiseDb));
+        if (std::abs(crossing - previous) < envelope.stepSeconds)
+            break;
     }
 
-    result.dynamicRangeDb = -levelDb(noise);
-    result.end = (size_t) juce::jlimit(0.0, (double) lastNonZero, std::round(crossingSeconds * sampleRate));
-    // The fitted decay continued beyond the truncation point: E(t) = E(tc) 10^(slope (t - tc) / 10).
-    const double energyAtEnd = peakEnergy * std::pow(10.0, (line.intercept + line.slope * crossingSeconds) / 10.0);
+    result.dynamicRangeDb = peakDb - noiseDb;
+    result.noiseEnergy = std::pow(10.0, noiseDb / 10.0);
+    const double endSeconds = juce::jlimit(0.0, (double) lastNonZero / sampleRate, crossing);
+    result.end = (size_t) std::round(endSeconds * sampleRate);
+    // The late decay continued beyond the truncation point: E(t) = E(te) 10^(slope (t - te) / 10),
+    // summed over samples.
+    const double energyAtEnd = std::pow(10.0, line.at(endSeconds) / 10.0);
     result.tailEnergy = energyAtEnd * sampleRate * 10.0 / (-line.slope * std::log(10.0));
     return result;
 }
@@ -161,8 +219,8 @@ std::optional<double> decayTime(const std::vector<double>& curveDb, double sampl
     if (! first || ! last || *last <= *first + 1)
         return std::nullopt;
 
-    const auto line = fitLine((int) (*last - *first + 1), [&](int i) {
-        const auto n = *first + (size_t) i;
+    const auto line = fitLine(*last - *first + 1, [&](size_t i) {
+        const auto n = *first + i;
         return std::pair<double, double>((double) n / sampleRate, curveDb[n]);
     });
     if (! line.valid || line.slope >= 0.0)
@@ -171,6 +229,20 @@ std::optional<double> decayTime(const std::vector<double>& curveDb, double sampl
     if (bandwidthHz > 0.0 && bandwidthHz * seconds < minimumBandwidthTimesDecay)
         return std::nullopt;
     return seconds;
+}
+
+/** The first sample at or after `earliest` within startBelowPeakDb of the response's peak
+    (`earliest` for silence). */
+size_t responseStart(const std::vector<double>& response, size_t earliest)
+{
+    double peak = 0.0;
+    for (auto x : response)
+        peak = std::max(peak, std::abs(x));
+    const double threshold = peak * std::pow(10.0, -startBelowPeakDb / 20.0);
+    for (size_t n = earliest; n < response.size(); ++n)
+        if (peak > 0.0 && std::abs(response[n]) >= threshold)
+            return n;
+    return std::min(earliest, response.size());
 }
 
 /** One channel up to its last non-zero sample: digital silence after a response is no part of
@@ -183,21 +255,20 @@ std::vector<double> channelSamples(const juce::AudioBuffer<float>& buffer, int c
         --end;
     return std::vector<double>(data, data + end);
 }
-
-int responseStart(const juce::AudioBuffer<float>& response)
-{
-    float peak = 0.0f;
-    const int channels = juce::jmin(2, response.getNumChannels());
-    for (int ch = 0; ch < channels; ++ch)
-        peak = juce::jmax(peak, response.getMagnitude(ch, 0, response.getNumSamples()));
-    const float threshold = peak * 0.1f; // 20 dB below the peak
-    for (int n = 0; n < response.getNumSamples(); ++n)
-        for (int ch = 0; ch < channels; ++ch)
-            if (peak > 0.0f && std::abs(response.getSample(ch, n)) >= threshold)
-                return n;
-    return 0;
-}
 } // namespace
+
+std::optional<double> Figures::curvaturePercent() const
+{
+    if (! t20 || ! t30)
+        return std::nullopt;
+    return 100.0 * (*t30 / *t20 - 1.0);
+}
+
+bool Figures::isCurved() const
+{
+    const auto c = curvaturePercent();
+    return c && *c > curvedAbovePercent;
+}
 
 std::vector<double> octaveBand(const std::vector<double>& signal, double sampleRate, double centreHz)
 {
@@ -216,12 +287,15 @@ std::vector<double> octaveBand(const std::vector<double>& signal, double sampleR
     return filtered;
 }
 
-ChannelDecay analyseChannel(const std::vector<double>& response, double sampleRate, double bandwidthHz)
+ChannelDecay analyseChannel(const std::vector<double>& response, double sampleRate, double bandwidthHz,
+                            double earliestStartSeconds)
 {
     ChannelDecay result;
-    std::vector<double> energy(response.size());
-    for (size_t i = 0; i < response.size(); ++i)
-        energy[i] = response[i] * response[i];
+    const auto start = responseStart(response, (size_t) std::round(earliestStartSeconds * sampleRate));
+    result.startSeconds = (double) start / sampleRate;
+    std::vector<double> energy(response.size() - start);
+    for (size_t i = 0; i < energy.size(); ++i)
+        energy[i] = response[start + i] * response[start + i];
 
     const auto truncation = findTruncation(energy, sampleRate);
     result.dynamicRangeDb = truncation.dynamicRangeDb;
@@ -229,12 +303,13 @@ ChannelDecay analyseChannel(const std::vector<double>& response, double sampleRa
     if (truncation.end == 0)
         return result;
 
-    // Schroeder: the energy still to come at every sample, in dB of the whole.
+    // Schroeder: the decay's energy still to come at every sample, in dB of the whole; the
+    // floor's mean taken off what lies before the truncation point.
     std::vector<double> curveDb(truncation.end);
     double remaining = truncation.tailEnergy;
     for (size_t n = truncation.end; n-- > 0;)
     {
-        remaining += energy[n];
+        remaining += energy[n] - truncation.noiseEnergy;
         curveDb[n] = remaining;
     }
     const double total = curveDb[0];
@@ -258,33 +333,31 @@ Analysis analyseImpulseResponse(const juce::AudioBuffer<float>& response, double
 {
     Analysis analysis;
     analysis.sampleRate = sampleRate;
-    const int start = responseStart(response);
-    analysis.startSeconds = start / sampleRate;
     const int channels = juce::jmin(2, response.getNumChannels());
 
     std::vector<std::vector<double>> signals;
     for (int ch = 0; ch < channels; ++ch)
         signals.push_back(channelSamples(response, ch));
 
+    Band broadband;
+    for (const auto& signal : signals)
+        broadband.channels.push_back(analyseChannel(signal, sampleRate, 0.0));
+    analysis.bands.push_back(std::move(broadband));
+
     // Filtered over the whole response (the zero-phase filter rings on both sides of the
-    // start), analysed from the start on.
-    auto analyseBand = [&](double centreHz)
+    // start), analysed from each band's own start on, which is never before its channel's.
+    for (const auto centreHz : octaveCentresHz)
     {
+        if (centreHz / std::sqrt(2.0) >= 0.45 * sampleRate)
+            continue;
         Band band;
         band.centreHz = centreHz;
-        for (const auto& signal : signals)
-        {
-            auto filtered = centreHz > 0.0 ? octaveBand(signal, sampleRate, centreHz) : signal;
-            filtered.erase(filtered.begin(), filtered.begin() + juce::jmin(start, (int) filtered.size()));
-            band.channels.push_back(analyseChannel(filtered, sampleRate, centreHz / std::sqrt(2.0)));
-        }
+        for (size_t ch = 0; ch < signals.size(); ++ch)
+            band.channels.push_back(analyseChannel(octaveBand(signals[ch], sampleRate, centreHz), sampleRate,
+                                                   centreHz / std::sqrt(2.0),
+                                                   analysis.bands.front().channels[ch].startSeconds));
         analysis.bands.push_back(std::move(band));
-    };
-
-    analyseBand(0.0);
-    for (const auto centre : octaveCentresHz)
-        if (centre / std::sqrt(2.0) < 0.45 * sampleRate)
-            analyseBand(centre);
+    }
     return analysis;
 }
 
