@@ -1,5 +1,6 @@
 #include "tools/render/RenderOptions.h"
 
+#include "tools/render/Rendering.h"
 #include "tools/render/Snapshot.h"
 
 #include <cmath>
@@ -63,9 +64,9 @@ std::vector<CommandOption> renderCommandOptions(RenderOptions& options, std::opt
           [&options](const juce::String&, const juce::String& value)
           {
               const auto rate = readNumber(value, NumberForm::decimal);
-              if (! rate || *rate < minimumAnalysisRate || *rate > maximumAnalysisRate)
-                  return "--rate needs hertz from " + juce::String((int) minimumAnalysisRate) + " to "
-                         + juce::String((int) maximumAnalysisRate) + ", got '" + value + "'";
+              if (! rate || *rate < minimumSampleRate || *rate > maximumSampleRate)
+                  return "--rate needs hertz from " + juce::String((int) minimumSampleRate) + " to "
+                         + juce::String((int) maximumSampleRate) + ", got '" + value + "'";
               options.analysisRate = *rate;
               return juce::String();
           } },

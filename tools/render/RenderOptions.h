@@ -80,8 +80,6 @@ juce::String formatUsageOptions(std::initializer_list<UsageOption> options);
 /** Largest block the renderer hands to processBlock: larger than any host sends. */
 constexpr int maximumRenderBlockSize = 65536;
 
-/** Range of --rate, in hertz. */
-constexpr double minimumAnalysisRate = 8000.0, maximumAnalysisRate = 384000.0;
 
 /** Longest fixed tail --tail accepts, in seconds. */
 constexpr double maximumFixedTailSeconds = 600.0;

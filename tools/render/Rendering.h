@@ -13,6 +13,9 @@
     processor refuses it (any other count is refused). Call before prepareToPlay. */
 bool prepareLayoutForChannels(juce::AudioProcessor& processor, int numChannels);
 
+/** The sample rates the renderer runs the processor at, in hertz: an input file's, and --rate's. */
+constexpr double minimumSampleRate = 8000.0, maximumSampleRate = 384000.0;
+
 struct TailRule
 {
     /** Fixed length after the input, in seconds; none: until the output has died away. */
