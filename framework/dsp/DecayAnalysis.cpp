@@ -98,23 +98,26 @@ struct Envelope
 
     size_t peak() const { return (size_t) (std::max_element(db.begin(), db.end()) - db.begin()); }
 
-    /** The first window at or after `from` at or below `levelDb`; db.size() when none is. */
-    size_t firstAtOrBelow(double levelDb, size_t from) const
-    {
-        while (from < db.size() && db[from] > levelDb)
-            ++from;
-        return from;
-    }
-
-    /** A line through the windows from the first at or below `topDb` (after the peak) to the
-        last above `bottomDb`; invalid when fewer than three windows lie there or it does not fall. */
+    /** A line through the decay from `topDb` down to `bottomDb`: the windows after the last one
+        above `topDb` (from the peak when none is) up to the last one above `bottomDb`, leaving
+        out those at or below it (a gap of silence, as between a direct sound and a pre-delayed
+        tail). Invalid when fewer than three windows lie there or the line does not fall. */
     Line fitBetween(double topDb, double bottomDb) const
     {
-        const auto first = firstAtOrBelow(topDb, peak());
-        const auto end = firstAtOrBelow(bottomDb, first);
-        if (end < first + 3)
+        size_t first = peak();
+        for (size_t k = db.size(); k-- > first;)
+            if (db[k] > topDb)
+            {
+                first = k + 1;
+                break;
+            }
+        std::vector<size_t> used;
+        for (size_t k = first; k < db.size(); ++k)
+            if (db[k] > bottomDb)
+                used.push_back(k);
+        if (used.size() < 3)
             return {};
-        auto line = fitLine(end - first, [&](size_t i) { return std::pair<double, double>(secondsAt(first + i), db[first + i]); });
+        auto line = fitLine(used.size(), [&](size_t i) { return std::pair<double, double>(secondsAt(used[i]), db[used[i]]); });
         line.valid = line.valid && line.slope < 0.0;
         return line;
     }
