@@ -74,12 +74,14 @@ void drawFigures(juce::Graphics& g, juce::Rectangle<float> area, const vantrel::
 
     const float rowHeight = 19.0f;
     auto row = area.removeFromTop(rowHeight);
-    const float nameWidth = 92.0f, columnWidth = (row.getWidth() - nameWidth) / 3.0f;
+    const float nameWidth = 92.0f, curvatureWidth = 96.0f;
+    const float columnWidth = (row.getWidth() - nameWidth - curvatureWidth) / 3.0f;
     g.setFont(juce::Font(juce::Font::getDefaultMonospacedFontName(), 13.0f, juce::Font::bold));
     g.setColour(label);
     g.drawText("band", row.removeFromLeft(nameWidth), juce::Justification::centredLeft);
     for (const auto* heading : { "EDT L / R", "T20 L / R", "T30 L / R" })
         g.drawText(heading, row.removeFromLeft(columnWidth), juce::Justification::centredLeft);
+    g.drawText("C% L / R", row, juce::Justification::centredLeft);
 
     g.setFont(juce::Font(juce::Font::getDefaultMonospacedFontName(), 13.0f, juce::Font::plain));
     for (size_t b = 0; b < analysis.bands.size(); ++b)
@@ -98,11 +100,20 @@ void drawFigures(juce::Graphics& g, juce::Rectangle<float> area, const vantrel::
                 texts.add(figure(channel.figures.*which));
             g.drawText(texts.joinIntoString(" / "), row.removeFromLeft(columnWidth), juce::Justification::centredLeft);
         }
+        juce::StringArray curvatures;
+        for (const auto& channel : band.channels)
+        {
+            const auto percent = channel.figures.curvaturePercent();
+            curvatures.add(percent ? juce::String(juce::roundToInt(*percent)) + (channel.figures.isCurved() ? "*" : "")
+                                   : juce::String("n/m"));
+        }
+        g.drawText(curvatures.joinIntoString(" / "), row, juce::Justification::centredLeft);
     }
     area.removeFromTop(10.0f);
     g.setFont(12.0f);
-    g.drawFittedText("Schroeder decay curves (ISO 3382-1), left solid, right faint. Octave bands: zero-phase "
-                     "Butterworth. n/m: not measurable (too short or too noisy).",
+    g.drawFittedText("Schroeder decay curves (ISO 3382-1), left solid, right faint, each from its own start. "
+                     "Octave bands: zero-phase Butterworth. n/m: not measurable (too short or too noisy). "
+                     "C: curvature 100 (T30/T20 - 1), * above 10 %: a curved decay.",
                      area.removeFromTop(48.0f).toNearestInt(), juce::Justification::topLeft, 3);
 }
 } // namespace
@@ -117,7 +128,7 @@ juce::Image drawDecayAnalysis(const vantrel::decay::Analysis& analysis, const ju
     g.setFont(16.0f);
     g.drawText(title, 80, 8, width - 100, 24, juce::Justification::centredLeft);
 
-    const float tableWidth = 470.0f;
+    const float tableWidth = 566.0f;
     const auto plotArea = juce::Rectangle<float>(80.0f, 48.0f, (float) width - tableWidth - 120.0f, (float) height - 90.0f);
     const auto tableArea = juce::Rectangle<float>(plotArea.getRight() + 30.0f, 48.0f, tableWidth, (float) height - 90.0f);
 
