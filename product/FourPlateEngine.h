@@ -2,6 +2,7 @@
 
 #include "framework/dsp/OnePole.h"
 #include "framework/dsp/ReverbBase.h"
+#include "product/PlateTuning.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -25,10 +26,19 @@ public:
     /** "predelay": 0 to 300 ms. */
     void setPreDelay(float milliseconds) override
     {
-        earlyPlate.setPreDelay(std::max(milliseconds - 2.0f, 0.0f));
-        chainedPlate.setPreDelay(std::min(milliseconds + 1.0f, 300.0f));
+        earlyPlate.setPreDelay(earlyPreDelayMs(milliseconds));
+        chainedPlate.setPreDelay(chainedPreDelayMs(milliseconds));
         longPlate.setPreDelay(std::min(milliseconds, 300.0f));
         mainPlate.setPreDelay(milliseconds);
+    }
+
+    /** The latest the wet output can begin after an input, in ms, at a pre-delay of
+        `milliseconds`: the early path's two plates in series, each behind its own pre-delay, and
+        a pass through the longest line of each before it reaches their taps. */
+    static double latestOnsetMs(float milliseconds)
+    {
+        return (double) earlyPreDelayMs(milliseconds) + (double) chainedPreDelayMs(milliseconds)
+               + 2.0 * plateTuning::longestLineMs();
     }
 
     /** "band": input bandwidth, 1000 to 21000 Hz. */
@@ -215,6 +225,9 @@ protected:
     float earlyLevel = 0.5f;
 
 private:
+    static float earlyPreDelayMs(float milliseconds) { return std::max(milliseconds - 2.0f, 0.0f); }
+    static float chainedPreDelayMs(float milliseconds) { return std::min(milliseconds + 1.0f, 300.0f); }
+
     std::array<PlateType*, 4> allPlates() noexcept { return { &earlyPlate, &chainedPlate, &longPlate, &mainPlate }; }
 
     /** Plate coefficient for a frequency in Hz: 1 − F / 22050 at 44.1 kHz, and the same pole per

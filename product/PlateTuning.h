@@ -49,6 +49,15 @@ static_assert(linesInEnumOrder(), "lines[] is indexed by Line");
 /** Length of a line in ms. */
 constexpr double lengthMs(Line line) { return lines[indexOf(line)].number / numbersPerMs; }
 
+/** Length of the longest line in ms. */
+constexpr double longestLineMs()
+{
+    double longest = 0.0;
+    for (const auto& tuning : lines)
+        longest = tuning.number / numbersPerMs > longest ? tuning.number / numbersPerMs : longest;
+    return longest;
+}
+
 struct Tap
 {
     Line line;

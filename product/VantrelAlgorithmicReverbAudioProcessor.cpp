@@ -102,6 +102,12 @@ void VantrelAlgorithmicReverbAudioProcessor::applyToEngine(int slot, float value
     }
 }
 
+double VantrelAlgorithmicReverbAudioProcessor::latestOnsetSeconds()
+{
+    const auto longestPreDelayMs = TZ5Parameters::find(TZ5ParameterIDs::predelay.toString())->max;
+    return MegaTZ5Reverb::latestOnsetMs(longestPreDelayMs) / 1000.0;
+}
+
 int VantrelAlgorithmicReverbAudioProcessor::getPendingEngineUpdates() const noexcept
 {
     int pending = 0;

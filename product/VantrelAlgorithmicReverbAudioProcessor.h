@@ -37,6 +37,11 @@ public:
     bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
 
     double getTailLengthSeconds() const override { return 20.0; }
+
+    /** The longest the reverb can stay silent after an input before its response begins, in
+        seconds, at any setting (the longest pre-delay, the slowest path): an offline render
+        that stops sooner after its input may lose the whole tail. */
+    static double latestOnsetSeconds();
     juce::AudioProcessorEditor* createEditor() override;
 
     /** How many parameter changes wait to reach the engine at the next block. Any thread. */

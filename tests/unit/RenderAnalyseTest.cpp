@@ -1,8 +1,12 @@
 // tz5-render --analyse, --list-presets and --preset NAME end to end, as a user runs them.
 
+#include "product/DryWetLock.h"
 #include "product/TZ5FactoryPresets.h"
+#include "product/VantrelAlgorithmicReverbAudioProcessor.h"
 #include "tests/support/ReverbUserFolder.h"
 #include "tools/render/AudioFiles.h"
+#include "tools/render/ParameterSettings.h"
+#include "tools/render/PresetLookup.h"
 #include "tools/render/RenderCommand.h"
 #include "tools/render/RenderOptions.h"
 
@@ -154,4 +158,80 @@ TEST(RenderAnalyseOptions, ReadsTheNewOptionsAndRefusesMisplacedOnes)
     };
     for (const auto& [line, message] : refused)
         EXPECT_TRUE(parse(line).error.contains(message)) << line << ": " << parse(line).error;
+}
+
+// With the Dry/Wet lock on (the user's preference in Settings.txt), --preset still renders every
+// value the preset holds: the renderer restores a sound as a host restores a project.
+TEST_F(RenderAnalyse, PresetRendersEveryValueItHoldsWhateverTheLock)
+{
+    reverbFolder().createDirectory();
+    ASSERT_TRUE(tz5test::reverbSettingsFile().replaceWithText("<Settings DryWetLock=\"1\"/>"));
+    for (const auto& preset : TZ5FactoryPresets::all())
+    {
+        SCOPED_TRACE(preset.name);
+        VantrelAlgorithmicReverbAudioProcessor processor;
+        ASSERT_TRUE(DryWetLock::isOn(processor.state));
+        findParameterById(processor, "mix")->setValue(0.3f);
+        RenderOptions options;
+        options.preset = folder.getChildFile(preset.name); // no such file: found by name
+        options.presetArgument = preset.name;
+        juce::String error;
+        ASSERT_EQ(applyPresetAndSettings(processor, options, error), 0) << error;
+
+        const auto tree = juce::parseXML(juce::String::fromUTF8(preset.data, preset.size));
+        ASSERT_NE(tree, nullptr);
+        for (auto* parameter : processor.getParameters())
+        {
+            const auto id = dynamic_cast<juce::AudioProcessorParameterWithID*>(parameter)->paramID;
+            if (tree->hasAttribute(id))
+            {
+                EXPECT_EQ(parameter->getValue(), (float) tree->getDoubleAttribute(id)) << id;
+            }
+        }
+    }
+}
+
+// --analyse reads IDs as --set does (MIX is mix), refuses with exit 2 what it would otherwise
+// pass over, and gives the whole result as JSON for scripts.
+TEST_F(RenderAnalyse, ReadsIdsAsSetDoesRefusesWhatItCannotHonourAndWritesJson)
+{
+    ASSERT_EQ(run("--analyse --set MIX=50/50 --set SIZE=0.2"), 0) << err.str();
+    EXPECT_TRUE(printed().contains("Dry/Wet      50/50")) << printed();
+
+    juce::AudioBuffer<float> response(1, 4410);
+    response.clear();
+    response.setSample(0, 0, 1.0f);
+    juce::String error;
+    ASSERT_TRUE(writeFloatWav(folder.getChildFile("ir.wav"), response, 44100.0, error));
+    for (const auto* refused : { "--analyse ir.wav -o copy.wav", "--analyse ir.wav --block 64",
+                                 "--analyse ir.wav --set mix=0.5", "--analyse --automate 1:mix=0.5",
+                                 "--analyse --tail 5", "-o x.wav --json" })
+    {
+        EXPECT_EQ(run(refused), 2) << refused;
+        EXPECT_TRUE(juce::String(err.str()).startsWith("tz5-render: ")) << refused << ": " << err.str();
+        EXPECT_EQ(printed(), "") << refused;
+    }
+    EXPECT_FALSE(folder.getChildFile("copy.wav").exists());
+
+    ASSERT_EQ(run("--analyse --json --set size=30% --set mix=0.7"), 0) << err.str();
+    const auto json = juce::JSON::parse(printed());
+    ASSERT_TRUE(json.isObject()) << "nothing but JSON on standard output:\n" << printed();
+    EXPECT_EQ(json["settings"]["Dry/Wet"].toString(), "30/70");
+    EXPECT_EQ((double) json["sampleRate"], 44100.0);
+    const auto* bands = json["bands"].getArray();
+    ASSERT_NE(bands, nullptr);
+    ASSERT_EQ(bands->size(), 8);
+    const auto broadband = bands->getReference(0);
+    EXPECT_EQ(broadband["band"].toString(), "broadband");
+    ASSERT_EQ(broadband["channels"].size(), 2);
+    for (const auto& channel : *broadband["channels"].getArray())
+    {
+        const double t20 = channel["t20"], t30 = channel["t30"];
+        EXPECT_GT(t30, 0.5);
+        EXPECT_NEAR((double) channel["curvaturePercent"], 100.0 * (t30 / t20 - 1.0), 1e-9);
+        EXPECT_EQ((bool) channel["curved"], (double) channel["curvaturePercent"] > 10.0);
+    }
+    EXPECT_EQ(run("--analyse ir.wav --json"), 0) << err.str();
+    const auto given = juce::JSON::parse(printed());
+    EXPECT_TRUE(given["bands"][0]["channels"][0]["t30"].isVoid()) << "n/m is null:\n" << printed();
 }

@@ -1,8 +1,10 @@
 // tz5-render end to end, on files in a temporary folder: what a producer running it sees.
 
+#include "product/TZ5FactoryPresets.h"
 #include "tools/render/AudioFiles.h"
 #include "tools/render/DemoSignal.h"
 #include "tools/render/RenderCommand.h"
+#include "tools/render/Rendering.h"
 
 #include <gtest/gtest.h>
 #include <juce_graphics/juce_graphics.h>
@@ -26,7 +28,11 @@ protected:
     {
         out.str({});
         err.str({});
-        return runRenderCommand(juce::StringArray::fromTokens(commandLine, " ", "\""), folder, out, err);
+        // The words as a shell passes them: "a b" is one word, without its quotes.
+        auto words = juce::StringArray::fromTokens(commandLine, " ", "\"");
+        for (auto& word : words)
+            word = word.unquoted();
+        return runRenderCommand(words, folder, out, err);
     }
 
     juce::File writeInput(const juce::String& name, int channels, int length, double rate)
@@ -292,5 +298,97 @@ TEST_F(RenderCommand, AutomationThatCannotBeReadIsRefusedBeforeRendering)
         const auto text = errorText();
         EXPECT_TRUE(text.startsWith("tz5-render: ") && text.contains("--automate")) << commandLine << ": " << text;
         EXPECT_FALSE(folder.getChildFile("out.wav").exists()) << commandLine;
+    }
+}
+
+namespace
+{
+juce::AudioBuffer<float> noise(int channels, int length, int seed)
+{
+    juce::Random random(seed);
+    juce::AudioBuffer<float> audio(channels, length);
+    for (int ch = 0; ch < channels; ++ch)
+        for (int n = 0; n < length; ++n)
+            audio.setSample(ch, n, 0.25f * (random.nextFloat() - 0.5f));
+    return audio;
+}
+
+bool sameSamples(const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int start, int length)
+{
+    for (int ch = 0; ch < a.getNumChannels(); ++ch)
+        for (int n = start; n < start + length; ++n)
+            if (a.getSample(ch, n) != b.getSample(ch, n))
+                return false;
+    return true;
+}
+} // namespace
+
+// A change due exactly at a block's first sample, time 0 included, is made before that block:
+// from there on the bypassed output is the input itself, and the block before still has reverb.
+TEST_F(RenderCommand, AChangeDueAtABlocksFirstSampleLandsInThatBlock)
+{
+    juce::String error;
+    const auto input = noise(2, 9000, 3);
+    ASSERT_TRUE(writeFloatWav(folder.getChildFile("noise.wav"), input, 48000.0, error)) << error;
+    for (const int block : { 64, 512, 1000 })
+        for (const int blocksBefore : { 0, 2000 / block + 1, 6000 / block }) // the wet part starts after 480
+        {
+            const int due = block * blocksBefore;
+            SCOPED_TRACE(juce::String(block) + "-sample blocks, due at " + juce::String(due));
+            const auto seconds = juce::String(due / 48000.0, 15);
+            ASSERT_EQ(run("noise.wav -o out.wav --tail 0 --set mix=50/50 --block " + juce::String(block)
+                          + " --automate " + seconds + ":bypass=on"), 0) << errorText();
+            const auto output = read("out.wav").samples;
+            EXPECT_TRUE(sameSamples(output, input, due, input.getNumSamples() - due)) << "bypassed from the change on";
+            if (due > 0)
+            {
+                EXPECT_FALSE(sameSamples(output, input, due - block, block)) << "the block before has reverb";
+            }
+        }
+}
+
+// On/off: 0 is Off, any other number from 0 to 1 is On, both as the render hears it (bypassed:
+// the output is the input) and as the text shows it.
+TEST_F(RenderCommand, AnyNumberOtherThanZeroReadsAsOnForAnOnOffControl)
+{
+    juce::String error;
+    const auto input = noise(2, 4000, 5);
+    ASSERT_TRUE(writeFloatWav(folder.getChildFile("noise.wav"), input, 48000.0, error)) << error;
+    for (const auto* value : { "0.001", "0.25", "0.49", "0.5", "0.75", "1", "1e-3", "0" })
+    {
+        SCOPED_TRACE(value);
+        const bool on = juce::String(value) != "0";
+        ASSERT_EQ(run(juce::String("noise.wav -o out.wav --tail 0 --set mix=50/50 --set bypass=") + value), 0) << errorText();
+        EXPECT_TRUE(juce::String(out.str()).contains(on ? "Bypass       On" : "Bypass       Off")) << out.str();
+        EXPECT_EQ(sameSamples(read("out.wav").samples, input, 0, input.getNumSamples()), on);
+    }
+}
+
+// A short input through every factory preset, Cinematic Swell's 250 ms pre-delay included: the
+// automatic length keeps the whole tail, that is everything a 20 s render holds above -90 dBFS.
+TEST_F(RenderCommand, AShortInputThroughEveryFactoryPresetKeepsItsWholeTail)
+{
+    juce::AudioBuffer<float> click(2, 4410); // 0.1 s, one full-scale sample
+    click.clear();
+    click.setSample(0, 0, 1.0f);
+    click.setSample(1, 0, 1.0f);
+    juce::String error;
+    ASSERT_TRUE(writeFloatWav(folder.getChildFile("click.wav"), click, 44100.0, error)) << error;
+    const auto presets = TZ5FactoryPresets::all();
+    ASSERT_FALSE(presets.isEmpty());
+    const float silence = juce::Decibels::decibelsToGain(TailRule::silenceThresholdDb);
+    for (const auto& preset : presets)
+    {
+        SCOPED_TRACE(preset.name);
+        ASSERT_EQ(run("click.wav -o auto.wav --preset \"" + preset.name + "\""), 0) << errorText();
+        ASSERT_EQ(run("click.wav -o long.wav --tail 20 --preset \"" + preset.name + "\""), 0) << errorText();
+        const auto automatic = read("auto.wav").samples;
+        const auto whole = read("long.wav").samples;
+        const int length = automatic.getNumSamples();
+        ASSERT_GT(length, click.getNumSamples());
+        EXPECT_GT(automatic.getMagnitude(click.getNumSamples(), length - click.getNumSamples()), silence)
+            << "the reverb is in the tail";
+        EXPECT_TRUE(sameSamples(automatic, whole, 0, length));
+        EXPECT_LT(whole.getMagnitude(length, whole.getNumSamples() - length), silence) << "nothing audible is cut";
     }
 }

@@ -156,3 +156,44 @@ TEST(RenderOptions, EveryDecimalOptionTakesTheSameForms)
             EXPECT_NE(error(option, form), "") << option.before.joinIntoString(" ") << " " << form;
     }
 }
+
+// An option's value may hold '=' itself: attached after the first '=' it reads as it does after
+// a space, for every option that takes a value.
+TEST(RenderOptions, AttachedValueHoldingEqualsReadsAsTheSpacedOne)
+{
+    const char* cases[][2] = {
+        { "--set", "mix=50/50" },
+        { "--automate", "1.5:mix=50/50" },
+        { "--preset", "a=b.tz5" },
+        { "--output", "wet=1.wav" },
+        { "--plot", "x=y.png" },
+    };
+    for (const auto& [option, value] : cases)
+    {
+        SCOPED_TRACE(option);
+        const juce::String rest = juce::String(option) == "--output" ? "" : " -o out.wav";
+        const auto attached = parse(juce::String(option) + "=" + value + rest);
+        const auto spaced = parse(juce::String(option) + " " + value + rest);
+        ASSERT_EQ(attached.error, "");
+        ASSERT_EQ(spaced.error, "");
+        const auto& a = attached.options;
+        const auto& s = spaced.options;
+        ASSERT_EQ(a.settings.size(), s.settings.size());
+        for (size_t i = 0; i < a.settings.size(); ++i)
+        {
+            EXPECT_EQ(a.settings[i].parameterId, s.settings[i].parameterId);
+            EXPECT_EQ(a.settings[i].value, s.settings[i].value);
+        }
+        ASSERT_EQ(a.automation.size(), s.automation.size());
+        for (size_t i = 0; i < a.automation.size(); ++i)
+        {
+            EXPECT_EQ(a.automation[i].seconds, s.automation[i].seconds);
+            EXPECT_EQ(a.automation[i].setting.parameterId, s.automation[i].setting.parameterId);
+            EXPECT_EQ(a.automation[i].setting.value, s.automation[i].setting.value);
+        }
+        EXPECT_EQ(a.presetArgument, s.presetArgument);
+        EXPECT_EQ(a.output, s.output);
+        EXPECT_EQ(a.plot, s.plot);
+    }
+    EXPECT_EQ(parse("--set=mix=50/50 -o x.wav").options.settings.at(0).value, "50/50");
+}

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <set>
 #include <sstream>
@@ -15,12 +16,15 @@ namespace
 class DecayProcessor final : public juce::AudioProcessor
 {
 public:
-    explicit DecayProcessor(float feedbackGain)
+    /** y = x delayed by `delaySamples`, plus feedbackGain times the previous y. */
+    explicit DecayProcessor(float feedbackGain, int delaySamples = 0)
         : juce::AudioProcessor(BusesProperties()
                                    .withInput("Input", juce::AudioChannelSet::stereo(), true)
                                    .withOutput("Output", juce::AudioChannelSet::stereo(), true)),
           feedback(feedbackGain)
     {
+        for (auto& line : delayLines)
+            line.assign((size_t) delaySamples + 1, 0.0f);
     }
 
     const juce::String getName() const override { return "decay"; }
@@ -39,7 +43,10 @@ public:
         for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
             for (int i = 0; i < buffer.getNumSamples(); ++i)
             {
-                state[ch] = buffer.getSample(ch, i) + feedback * state[ch];
+                auto& line = delayLines[(size_t) ch];
+                line[delayPosition[ch]] = buffer.getSample(ch, i);
+                delayPosition[ch] = (delayPosition[ch] + 1) % line.size();
+                state[ch] = line[delayPosition[ch]] + feedback * state[ch];
                 buffer.setSample(ch, i, state[ch]);
             }
     }
@@ -71,6 +78,8 @@ public:
 private:
     float feedback;
     float state[2] {};
+    std::array<std::vector<float>, 2> delayLines;
+    size_t delayPosition[2] {};
 };
 
 juce::AudioBuffer<float> impulse(int channels, int length)
@@ -116,21 +125,37 @@ TEST(Rendering, MonoInputRunsTheMonoLayoutAndOtherCountsAreRefused)
     EXPECT_FALSE(prepareLayoutForChannels(processor, 6));
 }
 
-TEST(Rendering, AutomaticTailStopsOnceTheLast100MsStayBelowMinus90Db)
+TEST(Rendering, AutomaticTailStopsOnceTheLast100MsStayWellBelowMinus90Db)
 {
     const double rate = 44100.0;
-    const float g = 0.999f; // the impulse falls below -90 dBFS after ln(10^-4.5)/ln(g) samples
+    const float g = 0.999f; // the impulse falls below -96 dBFS after ln(10^-4.8)/ln(g) samples
+    const double stopGain = std::pow(10.0, TailRule::stopBelowDb / 20.0);
+    ASSERT_EQ(TailRule::stopBelowDb, -96.0f);
     DecayProcessor processor(g);
     ASSERT_TRUE(prepareLayoutForChannels(processor, 2));
     const auto output = renderThroughProcessor(processor, impulse(2, 1000), rate, 512, TailRule {});
 
-    const int belowThreshold = (int) std::ceil(std::log(std::pow(10.0, -4.5)) / std::log((double) g));
+    const int belowThreshold = (int) std::ceil(std::log(stopGain) / std::log((double) g));
     const int earliestEnd = belowThreshold + 4410;
     EXPECT_GE(output.getNumSamples(), earliestEnd);
     EXPECT_LT(output.getNumSamples(), earliestEnd + 512);
-    EXPECT_LT(peakOfWindowEndingAt(output, output.getNumSamples(), 4410), std::pow(10.0f, -4.5f));
-    EXPECT_GE(peakOfWindowEndingAt(output, output.getNumSamples() - 512, 4410), std::pow(10.0f, -4.5f))
+    EXPECT_LT(peakOfWindowEndingAt(output, output.getNumSamples(), 4410), (float) stopGain);
+    EXPECT_GE(peakOfWindowEndingAt(output, output.getNumSamples() - 512, 4410), (float) stopGain)
         << "one block earlier it was still ringing";
+}
+
+// A processor that answers only after a pre-delay: the tail runs past the latest onset the rule
+// is given, so an input that ends long before the answer still gets it.
+TEST(Rendering, AutomaticTailWaitsForTheLatestOnset)
+{
+    const double rate = 44100.0;
+    DecayProcessor processor(0.99f, 11025); // answers 250 ms after the input
+    ASSERT_TRUE(prepareLayoutForChannels(processor, 2));
+    TailRule rule;
+    rule.latestOnsetSeconds = 0.3;
+    const auto output = renderThroughProcessor(processor, impulse(2, 100), rate, 64, rule);
+    EXPECT_GT(output.getMagnitude(11025, output.getNumSamples() - 11025), 0.5f) << "the answer is in the output";
+    EXPECT_GE(output.getNumSamples(), 100 + (int) (0.3 * rate) + 4410);
 }
 
 TEST(Rendering, AutomaticTailEndsAfter20SecondsWhenTheSoundNeverDies)

@@ -4,8 +4,8 @@
 #include "product/VantrelAlgorithmicReverbAudioProcessor.h"
 #include "tools/render/AudioFiles.h"
 #include "tools/render/CommandMessages.h"
-#include "tools/render/DecayAnalysis.h"
 #include "tools/render/DecayAnalysisPlot.h"
+#include "tools/render/DecayReport.h"
 #include "tools/render/OutputFiles.h"
 #include "tools/render/ParameterSettings.h"
 #include "tools/render/PresetLookup.h"
@@ -13,35 +13,39 @@
 
 namespace
 {
-bool setsMix(const RenderOptions& options)
+/** Whether a --set names this parameter, its ID read as --set reads it (any case). */
+bool setsParameter(juce::AudioProcessor& processor, const RenderOptions& options, const juce::Identifier& id)
 {
+    auto* parameter = findParameterById(processor, id.toString());
     for (const auto& setting : options.settings)
-        if (setting.parameterId == TZ5ParameterIDs::mix.toString())
+        if (findParameterById(processor, setting.parameterId) == parameter)
             return true;
     return false;
 }
 
-/** The processor's response to a unit impulse in both channels, until it has died away.
-    0, or the exit code of a preset or setting that cannot be applied (see applyPresetAndSettings). */
+/** The processor's response to a unit impulse in both channels, 20 s long, and the parameter
+    texts it was rendered with. 0, or the exit code of a preset or setting that cannot be applied
+    (see applyPresetAndSettings). */
 int renderImpulseResponse(const RenderOptions& options, LoadedAudio& response, juce::String& title,
-                          std::ostream& out, juce::String& error)
+                          juce::StringPairArray& settings, juce::String& error)
 {
     VantrelAlgorithmicReverbAudioProcessor processor;
     prepareLayoutForChannels(processor, 2);
     if (const int code = applyPresetAndSettings(processor, options, error))
         return code;
     // The decay of the reverb itself: the dry impulse would dominate the early decay.
-    if (! setsMix(options))
+    if (! setsParameter(processor, options, TZ5ParameterIDs::mix))
         findParameterById(processor, TZ5ParameterIDs::mix.toString())->setValue(1.0f);
 
-    out << "impulse response of:\n" << describeParameterTexts(processor);
+    settings = parameterTexts(processor);
     title = options.preset ? processor.state.presetName : juce::String("current settings");
 
     response.sampleRate = options.analysisRate.value_or(defaultAnalysisRate);
     juce::AudioBuffer<float> impulse(2, 1);
     impulse.setSample(0, 0, 1.0f);
     impulse.setSample(1, 0, 1.0f);
-    // A fixed length: the automatic tail would stop in the silence of a long pre-delay.
+    // A fixed length: the analysis reads the decay on below the -90 dBFS where an automatic
+    // tail stops.
     TailRule tail;
     tail.fixedSeconds = TailRule::maximumAutomaticSeconds;
     response.samples = renderThroughProcessor(processor, impulse, response.sampleRate, options.blockSize, tail);
@@ -51,13 +55,13 @@ int renderImpulseResponse(const RenderOptions& options, LoadedAudio& response, j
 
 int runAnalyseCommand(const RenderOptions& options, std::ostream& out, std::ostream& err)
 {
+    // What --analyse cannot honour was refused with the arguments (RenderOptions).
     LoadedAudio response;
     juce::String title, error;
+    juce::StringPairArray settings;
+    juce::StringArray notes; // lines for people, left out of --json
     if (options.input)
     {
-        if (options.preset || ! options.settings.empty())
-            return failWith(err, "--set and --preset change a rendered response, not a given one",
-                            exitCode::wrongArgument);
         if (! readInputAudio(*options.input, response, error))
             return failWith(err, error, exitCode::fileProblem);
         for (const auto& warning : response.warnings)
@@ -66,28 +70,39 @@ int runAnalyseCommand(const RenderOptions& options, std::ostream& out, std::ostr
     }
     else
     {
-        if (const int code = renderImpulseResponse(options, response, title, out, error))
+        if (const int code = renderImpulseResponse(options, response, title, settings, error))
             return failWith(err, error, code);
+        notes.add("impulse response of:");
+        notes.addLines(describeParameterTexts(settings).trimEnd());
         if (options.output != juce::File())
         {
             if (! writeFloatWav(options.output, response.samples, response.sampleRate, error))
                 return failWith(err, error, exitCode::fileProblem);
-            out << "impulse response: " << options.output.getFullPathName() << "\n";
+            notes.add("impulse response: " + options.output.getFullPathName());
         }
     }
 
-    const auto analysis = decay::analyseImpulseResponse(response.samples, response.sampleRate);
-    out << "decay of " << title << " at " << juce::String((int) response.sampleRate) << " Hz, "
-        << juce::String(response.samples.getNumSamples() / response.sampleRate, 2) << " s:\n"
-        << decay::formatTable(analysis);
-
+    const auto analysis = vantrel::decay::analyseImpulseResponse(response.samples, response.sampleRate);
+    const double seconds = response.samples.getNumSamples() / response.sampleRate;
     if (options.plot)
     {
         const auto heading = "Vantrel TZ5 Reverb  -  decay of " + title + "  ("
                              + juce::String((int) response.sampleRate) + " Hz)";
         if (! writePng(*options.plot, drawDecayAnalysis(analysis, heading), error))
             return failWith(err, error, exitCode::fileProblem);
-        out << "plot: " << options.plot->getFullPathName() << "\n";
     }
+
+    if (options.json)
+    {
+        out << formatDecayJson(analysis, title, seconds, settings);
+        return exitCode::done;
+    }
+    for (const auto& line : notes)
+        out << line << "\n";
+    out << "decay of " << title << " at " << juce::String((int) response.sampleRate) << " Hz, "
+        << juce::String(seconds, 2) << " s:\n"
+        << formatDecayTable(analysis);
+    if (options.plot)
+        out << "plot: " << options.plot->getFullPathName() << "\n";
     return exitCode::done;
 }

@@ -1,6 +1,9 @@
 #include "tools/render/AudioFiles.h"
 
+#include "tools/render/AudioFileHeader.h"
 #include "tools/render/OutputFiles.h"
+#include "tools/render/RenderOptions.h"
+#include "tools/render/Rendering.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,8 +11,11 @@
 
 namespace
 {
-// About 3 hours at 48 kHz: far more than anyone renders, far less than a float buffer can hold.
-constexpr juce::int64 maximumInputSamples = (juce::int64) 1 << 29;
+// About 90 minutes at 48 kHz: far more than anyone renders, and small enough that the longest
+// render, stereo with the longest fixed tail at the highest rate, still fits a RIFF WAV.
+constexpr juce::int64 maximumInputSamples = (juce::int64) 1 << 28;
+constexpr juce::int64 riffDataLimit = 0xffffffffLL - 64; // the size fields are 32 bits
+static_assert((maximumInputSamples + (juce::int64) (maximumFixedTailSeconds * maximumSampleRate)) * 2 * 4 < riffDataLimit);
 
 /** Where a WAV file's sample data starts: just after the header of its "data" chunk. None when
     the file is no RIFF/RF64 WAV or has no data chunk. */
@@ -74,25 +80,39 @@ int silenceNonFiniteSamples(juce::AudioBuffer<float>& audio)
 
 bool readAudioFile(const juce::File& file, LoadedAudio& loaded, juce::String& error)
 {
-    if (! file.existsAsFile())
+    const auto cannotRead = [&](const juce::String& why)
     {
-        error = "cannot read " + file.getFullPathName() + ": no such file";
+        error = "cannot read " + file.getFullPathName() + ": " + why;
         return false;
+    };
+    if (! file.existsAsFile())
+        return cannotRead("no such file");
+
+    // The header is checked by hand first: the decoder sizes its buffers from it.
+    AudioFileHeader header;
+    {
+        juce::FileInputStream in(file);
+        if (! in.openedOk())
+            return cannotRead("the file cannot be opened");
+        juce::String problem;
+        const auto read = readAudioFileHeader(in, problem);
+        if (! read)
+            return cannotRead(problem);
+        header = *read;
+        if (const auto refusal = refuseAudioFileHeader(header, minimumSampleRate, maximumSampleRate); refusal.isNotEmpty())
+            return cannotRead(refusal);
     }
 
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
     std::unique_ptr<juce::AudioFormatReader> reader(formats.createReaderFor(file));
     if (reader == nullptr)
-    {
-        error = "cannot read " + file.getFullPathName() + ": not a WAV or AIFF file this program can decode";
-        return false;
-    }
-    if (reader->numChannels < 1 || ! (reader->sampleRate >= 1.0 && reader->sampleRate <= 1.0e6))
-    {
-        error = "cannot read " + file.getFullPathName() + ": no channels or no valid sample rate";
-        return false;
-    }
+        return cannotRead("not a WAV or AIFF file this program can decode");
+    // The decoder takes the last format chunk, the check above the first: they must agree.
+    if ((int) reader->numChannels != header.channels || (int) reader->bitsPerSample != header.bitsPerSample
+        || reader->sampleRate != header.sampleRate)
+        return cannotRead("its header contradicts itself");
+
     auto promised = reader->lengthInSamples;
     if (const auto held = framesHeldWhenCutShort(file, *reader))
     {
@@ -101,20 +121,14 @@ bool readAudioFile(const juce::File& file, LoadedAudio& loaded, juce::String& er
         promised = *held;
     }
     if (promised < 0 || promised > maximumInputSamples)
-    {
-        error = "cannot read " + file.getFullPathName() + ": too long";
-        return false;
-    }
+        return cannotRead("too long");
 
     const int numChannels = (int) reader->numChannels;
     const int length = (int) promised;
     loaded.samples.setSize(numChannels, length);
     loaded.samples.clear();
     if (length > 0 && ! reader->read(&loaded.samples, 0, length, 0, true, true))
-    {
-        error = "cannot read " + file.getFullPathName() + ": the audio data is damaged";
-        return false;
-    }
+        return cannotRead("the audio data is damaged");
     loaded.sampleRate = reader->sampleRate;
     return true;
 }
@@ -134,20 +148,44 @@ bool readInputAudio(const juce::File& file, LoadedAudio& loaded, juce::String& e
 bool writeFloatWav(const juce::File& file, const juce::AudioBuffer<float>& samples, double sampleRate,
                    juce::String& error)
 {
+    const int channels = samples.getNumChannels(), frames = samples.getNumSamples();
+    const auto dataBytes = (juce::int64) channels * frames * (juce::int64) sizeof(float);
+    if (dataBytes > riffDataLimit)
+    {
+        error = "cannot write " + file.getFullPathName() + ": too long for a WAV file";
+        return false;
+    }
     return writeThroughTemporaryFile(
         file,
         [&](const juce::File& temporary)
         {
-            auto stream = temporary.createOutputStream();
-            if (stream == nullptr)
+            juce::FileOutputStream stream(temporary);
+            if (! stream.openedOk())
                 return juce::String("the folder is not writable");
-            juce::WavAudioFormat wav;
-            std::unique_ptr<juce::AudioFormatWriter> writer(
-                wav.createWriterFor(stream.get(), sampleRate, (unsigned int) samples.getNumChannels(), 32, {}, 0));
-            if (writer == nullptr)
-                return juce::String("WAV cannot hold this rate or channel count");
-            stream.release(); // the writer owns it now
-            if (! writer->writeFromAudioSampleBuffer(samples, 0, samples.getNumSamples()))
+            // IEEE float as readers expect it (sox, libsndfile): the 18-byte format chunk with its
+            // extension size (0), and the frame count in a fact chunk.
+            constexpr int formatBytes = 18, factBytes = 4;
+            stream.write("RIFF", 4);
+            stream.writeInt((int) (4 + (8 + formatBytes) + (8 + factBytes) + 8 + dataBytes));
+            stream.write("WAVEfmt ", 8);
+            stream.writeInt(formatBytes);
+            stream.writeShort(3); // WAVE_FORMAT_IEEE_FLOAT
+            stream.writeShort((short) channels);
+            stream.writeInt((int) sampleRate);
+            stream.writeInt((int) sampleRate * channels * (int) sizeof(float));
+            stream.writeShort((short) (channels * (int) sizeof(float)));
+            stream.writeShort(32);
+            stream.writeShort(0);
+            stream.write("fact", 4);
+            stream.writeInt(factBytes);
+            stream.writeInt(frames);
+            stream.write("data", 4);
+            stream.writeInt((int) dataBytes);
+            for (int n = 0; n < frames; ++n)
+                for (int ch = 0; ch < channels; ++ch)
+                    stream.writeFloat(samples.getSample(ch, n));
+            stream.flush();
+            if (stream.getStatus().failed())
                 return juce::String("the disk refused the data");
             return juce::String();
         },

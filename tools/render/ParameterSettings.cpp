@@ -153,12 +153,25 @@ bool applyPresetFile(juce::AudioProcessor& processor, const juce::File& presetFi
     return false;
 }
 
-juce::String describeParameterTexts(juce::AudioProcessor& processor)
+juce::StringPairArray parameterTexts(juce::AudioProcessor& processor)
+{
+    juce::StringPairArray texts;
+    for (auto* parameter : processor.getParameters())
+        texts.set(parameter->getName(100), parameter->getCurrentValueAsText());
+    return texts;
+}
+
+juce::String describeParameterTexts(const juce::StringPairArray& texts)
 {
     juce::String text;
-    for (auto* parameter : processor.getParameters())
-        text << "  " << parameter->getName(100).paddedRight(' ', 13) << parameter->getCurrentValueAsText() << "\n";
+    for (const auto& name : texts.getAllKeys())
+        text << "  " << name.paddedRight(' ', 13) << texts[name] << "\n";
     return text;
+}
+
+juce::String describeParameterTexts(juce::AudioProcessor& processor)
+{
+    return describeParameterTexts(parameterTexts(processor));
 }
 
 std::optional<std::vector<ScheduledChange>> scheduleAutomation(juce::AudioProcessor& processor,

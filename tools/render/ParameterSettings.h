@@ -38,5 +38,9 @@ std::optional<std::vector<ScheduledChange>> scheduleAutomation(juce::AudioProces
 /** Applies a preset file (.tz5) as the editor's preset menu does. */
 bool applyPresetFile(juce::AudioProcessor& processor, const juce::File& presetFile, juce::String& error);
 
-/** "Name: text" lines of every parameter in host order, as the renderer prints them. */
+/** Every parameter's name and value text, in host order. */
+juce::StringPairArray parameterTexts(juce::AudioProcessor& processor);
+
+/** The texts as the renderer prints them: one indented "Name         text" line each. */
+juce::String describeParameterTexts(const juce::StringPairArray& texts);
 juce::String describeParameterTexts(juce::AudioProcessor& processor);

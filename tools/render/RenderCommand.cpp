@@ -96,6 +96,7 @@ int runRenderCommand(const juce::StringArray& arguments, const juce::File& worki
 
     TailRule tail;
     tail.fixedSeconds = options.tailSeconds;
+    tail.latestOnsetSeconds = VantrelAlgorithmicReverbAudioProcessor::latestOnsetSeconds();
     const auto expectedLength = input.samples.getNumSamples()
                                 + (juce::int64) (input.sampleRate * (tail.fixedSeconds ? *tail.fixedSeconds
                                                                                        : TailRule::maximumAutomaticSeconds));

@@ -1,5 +1,6 @@
 #include "tools/render/RenderOptions.h"
 
+#include "tools/render/Rendering.h"
 #include "tools/render/Snapshot.h"
 
 #include <cmath>
@@ -35,6 +36,7 @@ std::vector<CommandOption> renderCommandOptions(RenderOptions& options, std::opt
         flagOption({ "-h", "--help" }, options.showHelp),
         flagOption({ "--analyse", "--analyze" }, options.analyse),
         flagOption({ "--list-presets" }, options.listPresets),
+        flagOption({ "--json" }, options.json),
         { { "-o", "--output" }, true,
           [&output, workingDirectory](const juce::String& name, const juce::String& value)
           {
@@ -63,9 +65,9 @@ std::vector<CommandOption> renderCommandOptions(RenderOptions& options, std::opt
           [&options](const juce::String&, const juce::String& value)
           {
               const auto rate = readNumber(value, NumberForm::decimal);
-              if (! rate || *rate < minimumAnalysisRate || *rate > maximumAnalysisRate)
-                  return "--rate needs hertz from " + juce::String((int) minimumAnalysisRate) + " to "
-                         + juce::String((int) maximumAnalysisRate) + ", got '" + value + "'";
+              if (! rate || *rate < minimumSampleRate || *rate > maximumSampleRate)
+                  return "--rate needs hertz from " + juce::String((int) minimumSampleRate) + " to "
+                         + juce::String((int) maximumSampleRate) + ", got '" + value + "'";
               options.analysisRate = *rate;
               return juce::String();
           } },
@@ -77,6 +79,7 @@ std::vector<CommandOption> renderCommandOptions(RenderOptions& options, std::opt
                   return "--block needs a whole number of samples from 1 to " + juce::String(maximumRenderBlockSize)
                          + ", got '" + value + "'";
               options.blockSize = (int) *samples;
+              options.blockSizeGiven = true;
               return juce::String();
           } },
         { { "--tail" }, true,
@@ -107,6 +110,22 @@ juce::String refuseConflicts(const RenderOptions& options, bool haveOutput)
         return {};
     if (options.analysisRate && (! options.analyse || options.input))
         return "--rate sets the rate of the rendered impulse response: only with --analyse and no input";
+    if (options.json && ! options.analyse)
+        return "--json prints the decay analysis: only with --analyse";
+    if (options.analyse)
+    {
+        // Whatever --analyse would otherwise pass over without a word.
+        if (! options.automation.empty())
+            return "--automate changes a render during playback: --analyse renders none";
+        if (options.tailSeconds)
+            return "--tail sets a render's length: --analyse renders the response 20 s long";
+        if (options.input && (options.preset || ! options.settings.empty()))
+            return "--set and --preset change a rendered response, not a given one";
+        if (options.input && haveOutput)
+            return "-o writes the rendered response: --analyse of a given file writes none";
+        if (options.input && options.blockSizeGiven)
+            return "--block sets how a response is rendered: --analyse of a given file renders none";
+    }
     if (! haveOutput && ! options.analyse)
         return "no output file: give -o OUTPUT.wav";
     if (options.input && *options.input == options.output)
@@ -161,7 +180,7 @@ juce::String renderUsage()
            "                  [--block N] [--tail SECONDS] [--plot PICTURE.png]\n"
            "                  [--automate SECONDS:ID=VALUE]...\n"
            "       tz5-render --analyse [IR.wav] [-o IR.wav] [--set ID=VALUE]... [--preset NAME]\n"
-           "                  [--rate HZ] [--plot PICTURE.png]\n"
+           "                  [--rate HZ] [--block N] [--plot PICTURE.png] [--json]\n"
            "       tz5-render --list-presets\n"
            "       tz5-render --snapshot PICTURE.png [--scale S] [--set ID=VALUE]... [--preset FILE.tz5]\n"
            "\n"
@@ -172,7 +191,7 @@ juce::String renderUsage()
            "--analyse prints the reverberation time (EDT, T20, T30 after ISO 3382-1) per octave\n"
            "band, 125 Hz to 8 kHz, and broadband, left and right, of IR.wav taken as an impulse\n"
            "response, or of the impulse response of the settings given (rendered fully wet unless\n"
-           "mix is set).\n"
+           "mix is set), with the curvature 100 (T30/T20 - 1) of each, marked * above 10 %.\n"
            "\n"
            + formatUsageOptions({
                { "-o, --output FILE.wav", "the WAV to write, given once (never the input); with\n"
@@ -188,13 +207,17 @@ juce::String renderUsage()
                                                 "starts at or after SECONDS; VALUE as for --set (repeatable)" },
                { "--block N", "samples per processBlock call (default 512)" },
                { "--tail SECONDS", "render this much after the input ends; 0 keeps the input's\n"
-                                   "length (default: until the last 100 ms peak below -90 dBFS,\n"
-                                   "at most 20 s)" },
+                                   "length (default: until the reverb has begun, pre-delay\n"
+                                   "included, and its last 100 ms peak below -90 dBFS; at most\n"
+                                   "20 s)" },
                { "--plot PICTURE.png", "draw the waveform and its decay envelope in dB; with\n"
                                        "--analyse: the decay curve of every band and the figures" },
                { "--analyse", "print the decay figures instead of rendering (see above)" },
                { "--rate HZ", "with --analyse: the sample rate of the rendered response\n"
                               "(default 44100)" },
+               { "--json", "with --analyse: print the whole analysis as JSON (figures,\n"
+                           "curvature, starts, ranges; null where not measurable) and\n"
+                           "nothing else on standard output" },
                { "--list-presets", "list the preset library as the editor's menu shows it, bank\n"
                                    "by bank" },
                snapshotPictureUsage,

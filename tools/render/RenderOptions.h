@@ -11,7 +11,7 @@
 //   tz5-render [INPUT.wav] -o OUTPUT.wav [--set ID=VALUE]... [--preset FILE.tz5] [--block N]
 //              [--tail SECONDS] [--plot PICTURE.png] [--automate SECONDS:ID=VALUE]...
 //   tz5-render --analyse [IR.wav] [-o IR.wav] [--set ID=VALUE]... [--preset NAME] [--rate HZ]
-//              [--plot PICTURE.png]
+//              [--block N] [--plot PICTURE.png] [--json]
 //   tz5-render --list-presets
 // (tz5-render --snapshot is read by Snapshot.h.)
 struct RenderOptions
@@ -36,10 +36,12 @@ struct RenderOptions
     std::optional<juce::File> preset;
     juce::String presetArgument;         // as typed: a file, or a preset's name in the library
     int blockSize = 512;
+    bool blockSizeGiven = false;
     std::optional<double> tailSeconds;   // none: until the output has died away (at most 20 s)
     std::optional<juce::File> plot;
     bool showHelp = false;
     bool analyse = false;                // print the decay analysis of the impulse response
+    bool json = false;                   // with analyse: the whole analysis as JSON, nothing else
     bool listPresets = false;
     std::optional<double> analysisRate;  // sample rate of the rendered impulse response
 };
@@ -80,8 +82,6 @@ juce::String formatUsageOptions(std::initializer_list<UsageOption> options);
 /** Largest block the renderer hands to processBlock: larger than any host sends. */
 constexpr int maximumRenderBlockSize = 65536;
 
-/** Range of --rate, in hertz. */
-constexpr double minimumAnalysisRate = 8000.0, maximumAnalysisRate = 384000.0;
 
 /** Longest fixed tail --tail accepts, in seconds. */
 constexpr double maximumFixedTailSeconds = 600.0;

@@ -45,7 +45,8 @@ juce::AudioBuffer<float> renderThroughProcessor(juce::AudioProcessor& processor,
     processor.prepareToPlay(sampleRate, blockSize);
 
     const int silenceWindow = juce::jmax(1, (int) std::llround(sampleRate * TailRule::silenceWindowSeconds));
-    const float silenceThreshold = juce::Decibels::decibelsToGain(TailRule::silenceThresholdDb, -1000.0f);
+    const juce::int64 earliestEnd = inputLength + std::llround(sampleRate * tail.latestOnsetSeconds) + silenceWindow;
+    const float stopBelow = juce::Decibels::decibelsToGain(TailRule::stopBelowDb, -1000.0f);
 
     juce::MidiBuffer midi;
     int done = 0;
@@ -64,7 +65,7 @@ juce::AudioBuffer<float> renderThroughProcessor(juce::AudioProcessor& processor,
         if (progress)
             progress(done, totalLength);
 
-        if (automaticTail && done > inputLength && peakOfWindowEndingAt(output, done, silenceWindow) < silenceThreshold)
+        if (automaticTail && done >= earliestEnd && peakOfWindowEndingAt(output, done, silenceWindow) < stopBelow)
             break;
     }
 

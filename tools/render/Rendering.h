@@ -13,14 +13,27 @@
     processor refuses it (any other count is refused). Call before prepareToPlay. */
 bool prepareLayoutForChannels(juce::AudioProcessor& processor, int numChannels);
 
+/** The sample rates the renderer runs the processor at, in hertz: an input file's, and --rate's. */
+constexpr double minimumSampleRate = 8000.0, maximumSampleRate = 384000.0;
+
 struct TailRule
 {
     /** Fixed length after the input, in seconds; none: until the output has died away. */
     std::optional<double> fixedSeconds;
+    /** How long the processor may stay silent after its input before its response begins (its
+        pre-delay and slowest path, in seconds): an automatic tail runs at least this long plus
+        one silence window after the input, so the response has begun before silence ends it. */
+    double latestOnsetSeconds = 0.0;
 
     static constexpr double maximumAutomaticSeconds = 20.0;
     static constexpr double silenceWindowSeconds = 0.1;
+    /** What an automatic tail keeps: everything that peaks above this. */
     static constexpr float silenceThresholdDb = -90.0f;
+    /** It stops once the last silence window peaks this far below that: a modulated tail swells
+        again by up to 3.5 dB after a dip (the factory presets' long tails), and such a swell
+        must not rise above silenceThresholdDb after the end. */
+    static constexpr float swellMarginDb = 6.0f;
+    static constexpr float stopBelowDb = silenceThresholdDb - swellMarginDb;
 };
 
 /** A parameter change during playback, made the way a host's automation makes it: setValue on the
