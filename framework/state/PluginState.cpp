@@ -13,7 +13,6 @@ namespace vantrel
 namespace
 {
 constexpr int refreshPeriodMs = 20;
-constexpr int tempoPeriodMs = 250;
 const juce::Identifier rootTag { "PluginState" };
 const juce::Identifier presetAttribute { "preset" };
 const juce::Identifier bankAttribute { "bank" };
@@ -38,8 +37,7 @@ PluginState::PluginState(ObloAudioProcessor& owner)
     parameters.ensureStorageAllocated(300);
     presetFiles.ensureStorageAllocated(500);
     namedValues.set("uiRatio", [] { return 1.0; });
-    tempo.startTimer(tempoPeriodMs);
-    refreshTimer.startTimer(refreshPeriodMs);
+    fallbackParameter->onRefreshesNeeded = [this] { startRefreshes(); };
 }
 
 PluginState::~PluginState()
@@ -58,6 +56,8 @@ void PluginState::registerParameter(ObloAudioParameter* p)
     processor.addParameter(p);
     parameters.add(p);
     p->addListener(this);
+    // Only now: the state itself needs no refreshes.
+    p->onRefreshesNeeded = [this] { startRefreshes(); };
 }
 
 int PluginState::addParameterCallback(const juce::String& id, std::function<void(float)> callback)
@@ -74,6 +74,12 @@ ObloAudioParameter* PluginState::findParameter(const juce::String& id) const
         if (p->parameterID == id)
             return p;
     return fallbackParameter.get();
+}
+
+void PluginState::startRefreshes()
+{
+    if (! refreshTimer.isTimerRunning())
+        refreshTimer.startTimer(refreshPeriodMs);
 }
 
 void PluginState::dispatchPendingUpdates()

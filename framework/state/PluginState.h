@@ -35,7 +35,8 @@ class ObloAudioProcessor;
     Threads: createStateXml/loadStateXml/loadFromBinary run on the thread the host saves or
     restores on or on the message thread for preset loads; a load holds the processor's callback
     lock only while it swaps the values it has worked out in (swapIn). Listener and control refreshes of the parameters run on the message thread:
-    a 20 ms timer here calls dispatchPendingUpdates().
+    a 20 ms timer here calls dispatchPendingUpdates(), started when a parameter first gains a
+    listener or a bound control (isRefreshing), so a processor nobody shows starts no timer.
 */
 class PluginState : public ObloAudioParameter::Listener
 {
@@ -109,6 +110,10 @@ public:
     /** Runs every pending parameter refresh now (listeners, bound controls). Message thread.
         The state's timer calls it every 20 ms; tests and editors may call it to flush at once. */
     void dispatchPendingUpdates();
+
+    /** Whether the refresh timer runs: once any parameter has had a listener (besides this
+        state), a bound control or a user of its juce::Value. Message thread. */
+    bool isRefreshing() const { return refreshTimer.isTimerRunning(); }
 
     //==============================================================================
     /** Appends a property whose value and default are `value`; an existing property of the same
@@ -383,6 +388,9 @@ private:
         ObloAudioParameter* parameter;
         float value;
     };
+
+    /** Starts the refresh timer unless it runs. Message thread. */
+    void startRefreshes();
 
     float valueFromTree(double stored, float fallback, const juce::String& parameterID);
     /** The values `tree` gives the parameters the load sets, in host order; changes nothing. */

@@ -415,7 +415,7 @@ TEST(StateTree, NamedValuesAndFolders)
     EXPECT_EQ(state.presetName, "Init");
     EXPECT_EQ(state.bankName, "Arps");
     EXPECT_EQ(state.tempo.bpm, 120.0);
-    EXPECT_TRUE(state.tempo.isTimerRunning());
+    EXPECT_FALSE(state.tempo.isTimerRunning()) << "it runs once someone listens";
     EXPECT_NE(dynamic_cast<juce::LookAndFeel_V4*>(&state.getLookAndFeel()), nullptr);
     state.setLookAndFeel(std::make_unique<juce::LookAndFeel_V3>());
     EXPECT_NE(dynamic_cast<juce::LookAndFeel_V3*>(&state.getLookAndFeel()), nullptr);
