@@ -1,7 +1,10 @@
 // tz5-footprint: what each instance of an LV2 plug-in costs a host, measured from outside through
 // lilv, so any LV2 can be put beside ours (docs/benchmarks.md).
 //
-//   tz5-footprint [--instances N] [--repeat R] [--rates 44100,48000,96000] [LABEL=]URI...
+//   tz5-footprint [--instances N] [--repeat R] [--rates 44100,48000,96000] [LABEL=]URI[@DIR]...
+//
+// Plug-ins are looked up on lilv's search path (LV2_PATH); "@DIR" puts DIR in front of it for that
+// plug-in alone, so two builds of one URI can be measured in one run.
 //
 // Each (plug-in, rate, repetition) runs in a fresh child process, so the first instance pays what
 // a host's first load pays (loading the library, static set-up, threads):
@@ -306,8 +309,17 @@ struct Figures
 };
 
 /** The child's whole run; prints one line of figures, or a reason on stderr. */
-int measure(const char* uri, double rate, int count)
+int measure(const std::string& uriAndFolder, double rate, int count)
 {
+    const auto at = uriAndFolder.find('@');
+    const std::string uriText = uriAndFolder.substr(0, at);
+    const char* uri = uriText.c_str();
+    if (at != std::string::npos)
+    {
+        const char* searched = std::getenv("LV2_PATH");
+        const std::string path = uriAndFolder.substr(at + 1) + ":" + (searched != nullptr ? searched : "/usr/lib/lv2");
+        setenv("LV2_PATH", path.c_str(), 1);
+    }
     Plugin plugin;
     if (! plugin.load(uri))
     {
@@ -365,7 +377,7 @@ int measure(const char* uri, double rate, int count)
 }
 
 /** Runs measure() in a fresh child process and reads its line back. */
-bool measureInChild(const char* uri, double rate, int count, Figures& out)
+bool measureInChild(const std::string& uri, double rate, int count, Figures& out)
 {
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0)
@@ -399,7 +411,7 @@ bool measureInChild(const char* uri, double rate, int count, Figures& out)
 void usage()
 {
     std::fprintf(stderr, "usage: tz5-footprint [--instances N] [--repeat R] [--rates 44100,48000,96000] "
-                         "[LABEL=]URI...\n");
+                         "[LABEL=]URI[@DIR]...\n");
 }
 } // namespace
 
@@ -454,7 +466,7 @@ int main(int argc, char** argv)
             for (int r = 0; r < repeat; ++r)
             {
                 Figures f;
-                if (! measureInChild(uri.c_str(), rate, count, f))
+                if (! measureInChild(uri, rate, count, f))
                     continue;
                 const double values[6] = { f.firstCpuMs,     f.firstWallMs,  f.laterCpuMs,
                                            f.kibPerInstance, f.threadsFirst, f.threadsAll };
