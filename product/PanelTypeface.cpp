@@ -13,15 +13,34 @@ juce::Typeface::Ptr compiledTypeface(const char* fileName)
 }
 } // namespace
 
-PanelTypeface::PanelTypeface()
-    : regular(compiledTypeface("panel_sans.ttf")), bold(compiledTypeface("panel_sans_bold.ttf"))
+/** Built by the first holder that needs them, freed with the last share (SharedResourcePointer). */
+struct PanelTypeface::Faces
 {
+    Faces() : regular(compiledTypeface("panel_sans.ttf")), bold(compiledTypeface("panel_sans_bold.ttf")) {}
+
+    juce::Typeface::Ptr regular, bold;
+};
+
+PanelTypeface::PanelTypeface() = default;
+PanelTypeface::~PanelTypeface() = default;
+
+const PanelTypeface::Faces& PanelTypeface::getFaces() const
+{
+    if (faces == nullptr)
+        faces = std::make_unique<juce::SharedResourcePointer<Faces>>();
+    return faces->get();
 }
 
 juce::Font PanelTypeface::font(float height, bool wantBold) const
 {
-    const auto& typeface = wantBold ? bold : regular;
+    const auto& shared = getFaces();
+    const auto& typeface = wantBold ? shared.bold : shared.regular;
     if (typeface == nullptr)
         return juce::Font(height, wantBold ? juce::Font::bold : juce::Font::plain);
     return juce::Font(typeface).withHeight(height);
+}
+
+bool PanelTypeface::isCompiledIn() const
+{
+    return getFaces().regular != nullptr;
 }

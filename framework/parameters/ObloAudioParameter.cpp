@@ -235,6 +235,19 @@ void ObloAudioParameter::addListener(Listener* listener)
 {
     listeners.addIfNotAlreadyThere(listener);
     listener->parameterChanged(this);
+    refreshesNeeded();
+}
+
+void ObloAudioParameter::refreshesNeeded()
+{
+    if (onRefreshesNeeded != nullptr)
+        onRefreshesNeeded();
+}
+
+juce::Value& ObloAudioParameter::getValueObject()
+{
+    refreshesNeeded();
+    return value;
 }
 
 void ObloAudioParameter::removeListener(Listener* listener)
@@ -299,6 +312,7 @@ void ObloAudioParameter::attachSlider(juce::Slider* s)
     s->addMouseListener(this, false);
     s->setNormalisableRange({ range.start, range.end, range.interval, range.skew, false });
     s->setValue(range.convertFrom0to1(getValue()), juce::dontSendNotification);
+    refreshesNeeded();
 }
 
 void ObloAudioParameter::attachButton(juce::Button* b)
@@ -315,6 +329,7 @@ void ObloAudioParameter::attachButton(juce::Button* b)
     b->addMouseListener(this, false);
     b->setToggleState(getValue() != 0.0f, juce::sendNotification);
     b->addListener(this);
+    refreshesNeeded();
 }
 
 void ObloAudioParameter::attachComboBox(juce::ComboBox* box, bool sync)
@@ -328,6 +343,7 @@ void ObloAudioParameter::attachComboBox(juce::ComboBox* box, bool sync)
         box->setSelectedId(comboIdForValue(), juce::sendNotificationSync);
     }
     box->addListener(this);
+    refreshesNeeded();
 }
 
 void ObloAudioParameter::attachSecondComboBox(juce::ComboBox* box)
@@ -337,6 +353,7 @@ void ObloAudioParameter::attachSecondComboBox(juce::ComboBox* box)
     box->addMouseListener(this, false);
     box->setSelectedId(comboIdForValue(), juce::sendNotificationSync);
     box->addListener(this);
+    refreshesNeeded();
 }
 
 void ObloAudioParameter::detachControls()

@@ -180,9 +180,10 @@ public:
         juce::Value mirror. Message thread. Returns whether a refresh was pending. */
     bool dispatchPendingUpdate();
 
-    /** The normalised value as a juce::Value, updated by each dispatched refresh. Message thread
-        only: juce::Value is not safe to share between threads. */
-    juce::Value& getValueObject() noexcept { return value; }
+    /** The normalised value as a juce::Value, updated by each dispatched refresh (and so asks
+        for refreshes, see onRefreshesNeeded). Message thread only: juce::Value is not safe to
+        share between threads. */
+    juce::Value& getValueObject();
 
     /** The value popup while the mouse is over the bound slider, else null. Message thread. */
     const PopupDisplayComponent* getPopup() const noexcept { return popup.get(); }
@@ -213,6 +214,11 @@ public:
     juce::StringArray choices;
     bool isChoice = false;
     bool comboIdsFromOne = false;
+
+    /** Called on the message thread whenever the parameter gains a listener, a bound control or
+        a user of its juce::Value: from then on someone needs dispatchPendingUpdate() to run. Set
+        once, before the parameter is shared; the plugin state starts its refresh timer here. */
+    std::function<void()> onRefreshesNeeded;
 
     /** While set, setValue does nothing. Any thread. */
     std::atomic<bool> locked { false };
@@ -252,6 +258,7 @@ private:
     void showPopupFor(juce::Slider& target);
     void callValueCallbacks();
     void markRefreshPending() noexcept;
+    void refreshesNeeded();
 
     juce::Slider* slider = nullptr;
     juce::Button* button = nullptr;

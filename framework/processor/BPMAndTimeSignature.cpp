@@ -10,6 +10,20 @@ BPMAndTimeSignature::~BPMAndTimeSignature()
     stopTimer();
 }
 
+void BPMAndTimeSignature::addListener(Listener* listener)
+{
+    listeners.addIfNotAlreadyThere(listener);
+    if (! isTimerRunning())
+        startTimer(periodMs);
+}
+
+void BPMAndTimeSignature::removeListener(Listener* listener)
+{
+    listeners.removeAllInstancesOf(listener);
+    if (listeners.isEmpty())
+        stopTimer();
+}
+
 void BPMAndTimeSignature::setTempo(double newBpm, int numerator, int denominator)
 {
     bpm = newBpm;

@@ -7,7 +7,9 @@ namespace vantrel
 
 /**
     Holds the host tempo and time signature and tells listeners, on the message thread, when
-    someone has changed them. The plugin state owns one and runs its 250 ms timer.
+    someone has changed them. The plugin state owns one. Its 250 ms timer runs only while it has
+    listeners, so an instance nobody listens to starts no timer (and JUCE no timer thread); a
+    change made meanwhile reaches the first listener at its first tick.
 */
 class BPMAndTimeSignature : public juce::Timer
 {
@@ -26,8 +28,12 @@ public:
     /** If `changed` is set, tells every listener (last to first) and clears it. */
     void timerCallback() override;
 
-    void addListener(Listener* listener) { listeners.addIfNotAlreadyThere(listener); }
-    void removeListener(Listener* listener) { listeners.removeAllInstancesOf(listener); }
+    /** Message thread. Adds unless present and starts the timer. */
+    void addListener(Listener* listener);
+    /** Message thread. The timer stops with the last listener. */
+    void removeListener(Listener* listener);
+
+    static constexpr int periodMs = 250;
 
     /** Stores a new tempo and signature and flags them for the listeners. Message thread. */
     void setTempo(double newBpm, int numerator, int denominator);

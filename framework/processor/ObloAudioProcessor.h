@@ -38,7 +38,8 @@ public:
     /** Stores the editor size (when known) as "UIWidth"/"UIHeight" and writes the state tree
         in JUCE's binary XML wrapper. */
     void getStateInformation(juce::MemoryBlock& destData) override;
-    /** Loads a host chunk under the callback lock, then reads the editor size back. */
+    /** Loads a host chunk (PluginState::loadFromBinary: the callback lock only for the swap),
+        then reads the editor size back. */
     void setStateInformation(const void* data, int sizeInBytes) override;
 
     const juce::String getInputChannelName(int index) const override { return juce::String(index + 1); }

@@ -13,7 +13,6 @@ namespace vantrel
 namespace
 {
 constexpr int refreshPeriodMs = 20;
-constexpr int tempoPeriodMs = 250;
 const juce::Identifier rootTag { "PluginState" };
 const juce::Identifier presetAttribute { "preset" };
 const juce::Identifier bankAttribute { "bank" };
@@ -38,8 +37,7 @@ PluginState::PluginState(ObloAudioProcessor& owner)
     parameters.ensureStorageAllocated(300);
     presetFiles.ensureStorageAllocated(500);
     namedValues.set("uiRatio", [] { return 1.0; });
-    tempo.startTimer(tempoPeriodMs);
-    refreshTimer.startTimer(refreshPeriodMs);
+    fallbackParameter->onRefreshesNeeded = [this] { startRefreshes(); };
 }
 
 PluginState::~PluginState()
@@ -58,6 +56,8 @@ void PluginState::registerParameter(ObloAudioParameter* p)
     processor.addParameter(p);
     parameters.add(p);
     p->addListener(this);
+    // Only now: the state itself needs no refreshes.
+    p->onRefreshesNeeded = [this] { startRefreshes(); };
 }
 
 int PluginState::addParameterCallback(const juce::String& id, std::function<void(float)> callback)
@@ -74,6 +74,12 @@ ObloAudioParameter* PluginState::findParameter(const juce::String& id) const
         if (p->parameterID == id)
             return p;
     return fallbackParameter.get();
+}
+
+void PluginState::startRefreshes()
+{
+    if (! refreshTimer.isTimerRunning())
+        refreshTimer.startTimer(refreshPeriodMs);
 }
 
 void PluginState::dispatchPendingUpdates()
@@ -254,6 +260,22 @@ bool PluginState::isKeptByPresetLoads(const juce::String& parameterID) const
     return sessionParameterIDs.contains(parameterID) || lockedParameterIDs.contains(parameterID);
 }
 
+std::vector<PluginState::ParameterValue> PluginState::parameterValuesFrom(const juce::XmlElement& tree,
+                                                                        LoadSource source)
+{
+    std::vector<ParameterValue> values;
+    values.reserve((size_t) parameters.size());
+    for (auto* p : parameters)
+    {
+        if (source == LoadSource::preset && isKeptByPresetLoads(p->parameterID))
+            continue;
+        const auto fallback = p->getDefaultValue();
+        const auto stored = tree.getDoubleAttribute(p->parameterID, (double) fallback);
+        values.push_back({ p, valueFromTree(stored, fallback, p->parameterID) });
+    }
+    return values;
+}
+
 void PluginState::loadStateXml(const juce::XmlElement* tree, LoadSource source)
 {
     if (tree == nullptr || tree->getTagName() != rootTag.toString())
@@ -268,13 +290,8 @@ void PluginState::loadStateXml(const juce::XmlElement* tree, LoadSource source)
     failedPresetName.clear();
     loadedPresetVersion = tree->getIntAttribute(versionAttribute, 0);
 
-    processor.suspendProcessing(true);
-
-    for (auto* slot : samples)
-        slot->readXml(tree->getChildByName(slot->name));
-    for (auto* envelope : envelopes)
-        envelope->readXml(tree->getChildByName(envelope->name));
-
+    // Everything the audio thread never reads, and every value it will read, is settled here,
+    // before the callback lock is taken.
     for (auto* property : stringProperties)
     {
         property->value = tree->hasAttribute(property->name) ? tree->getStringAttribute(property->id)
@@ -284,34 +301,11 @@ void PluginState::loadStateXml(const juce::XmlElement* tree, LoadSource source)
         });
     }
 
-    for (auto* list : intListProperties)
-        list->readFrom(*tree);
-    if (matrix != nullptr)
-        matrix->readXml(tree->getChildByName("Matrix"));
-
+    const auto newValues = parameterValuesFrom(*tree, source);
     juce::Array<ObloAudioParameter*> changed;
-    for (auto* p : parameters)
-    {
-        if (source == LoadSource::preset && isKeptByPresetLoads(p->parameterID))
-            continue;
-        const auto fallback = p->getDefaultValue();
-        const auto stored = tree->getDoubleAttribute(p->parameterID, (double) fallback);
-        const auto before = p->getValue();
-        p->setValue(valueFromTree(stored, fallback, p->parameterID));
-        if (p->getValue() != before)
-            changed.add(p);
-    }
+    changed.ensureStorageAllocated((int) newValues.size());
 
-    if (! skipSequencerOnLoad)
-        sequencer.readXml(tree->getChildByName("SeqPreset"));
-
-    const auto folder = getProductFolder();
-    for (auto* slot : fileSlots)
-        slot->readFrom(*tree, folder, fileSlotsInExpansions);
-    for (auto* array : valueArrays)
-        array->readFrom(*tree);
-    for (auto* group : valueArrayGroups)
-        group->readXml(tree->getChildByName(group->name));
+    swapIn(*tree, newValues, changed);
 
     callLastToFirst(listeners, [](Listener& l) { l.stateLoaded(); });
 
@@ -320,10 +314,49 @@ void PluginState::loadStateXml(const juce::XmlElement* tree, LoadSource source)
                                     .withParameterInfoChanged(true)
                                     .withProgramChanged(true));
 
-    processor.suspendProcessing(false);
-
     announceParameterValues(&changed);
     presetNotifier.triggerAsyncUpdate();
+}
+
+void PluginState::swapIn(const juce::XmlElement& tree, const std::vector<ParameterValue>& newValues,
+                         juce::Array<ObloAudioParameter*>& changed)
+{
+    // The only stretch of a load that holds the audio callback out: a block sees all of the old
+    // values or all of the new ones, and waits at most this long. Suspending inside the lock
+    // keeps the suspension's meaning for code that asks, without a block ever being skipped.
+    // The instrument sections still read their own children here (effects have none).
+    const juce::ScopedLock callback(processor.getCallbackLock());
+    processor.suspendProcessing(true);
+
+    for (auto* slot : samples)
+        slot->readXml(tree.getChildByName(slot->name));
+    for (auto* envelope : envelopes)
+        envelope->readXml(tree.getChildByName(envelope->name));
+    for (auto* list : intListProperties)
+        list->readFrom(tree);
+    if (matrix != nullptr)
+        matrix->readXml(tree.getChildByName("Matrix"));
+
+    for (const auto& entry : newValues)
+    {
+        const auto before = entry.parameter->getValue();
+        entry.parameter->setValue(entry.value);
+        if (entry.parameter->getValue() != before)
+            changed.add(entry.parameter);
+    }
+
+    if (! skipSequencerOnLoad)
+        sequencer.readXml(tree.getChildByName("SeqPreset"));
+
+    const auto folder = getProductFolder();
+    for (auto* slot : fileSlots)
+        slot->readFrom(tree, folder, fileSlotsInExpansions);
+    for (auto* array : valueArrays)
+        array->readFrom(tree);
+    for (auto* group : valueArrayGroups)
+        group->readXml(tree.getChildByName(group->name));
+
+    processor.suspendProcessing(false);
 }
 
 void PluginState::announceParameterValues(const juce::Array<ObloAudioParameter*>* onlyThese)
@@ -352,10 +385,7 @@ std::unique_ptr<juce::XmlElement> PluginState::decodeChunk(const void* data, int
 
 void PluginState::loadFromBinary(const void* data, int sizeInBytes)
 {
-    // stateLock first: a preset load on the message thread holds it when it suspends processing.
-    const juce::ScopedLock state(stateLock);
-    const juce::ScopedLock callback(processor.getCallbackLock());
-
+    // Decoding and checking the chunk, most of a restore's work, need no lock at all.
     if (auto tree = decodeChunk(data, sizeInBytes))
         loadStateXml(tree.get());
 }

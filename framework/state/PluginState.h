@@ -6,6 +6,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "framework/parameters/ObloAudioParameter.h"
 #include "framework/processor/BPMAndTimeSignature.h"
@@ -32,9 +33,10 @@ class ObloAudioProcessor;
     tree back.
 
     Threads: createStateXml/loadStateXml/loadFromBinary run on the thread the host saves or
-    restores on (loadFromBinary under the processor's callback lock) or on the message thread for
-    preset loads. Listener and control refreshes of the parameters run on the message thread:
-    a 20 ms timer here calls dispatchPendingUpdates().
+    restores on or on the message thread for preset loads; a load holds the processor's callback
+    lock only while it swaps the values it has worked out in (swapIn). Listener and control refreshes of the parameters run on the message thread:
+    a 20 ms timer here calls dispatchPendingUpdates(), started when a parameter first gains a
+    listener or a bound control (isRefreshing), so a processor nobody shows starts no timer.
 */
 class PluginState : public ObloAudioParameter::Listener
 {
@@ -109,6 +111,10 @@ public:
         The state's timer calls it every 20 ms; tests and editors may call it to flush at once. */
     void dispatchPendingUpdates();
 
+    /** Whether the refresh timer runs: once any parameter has had a listener (besides this
+        state), a bound control or a user of its juce::Value. Message thread. */
+    bool isRefreshing() const { return refreshTimer.isTimerRunning(); }
+
     //==============================================================================
     /** Appends a property whose value and default are `value`; an existing property of the same
         name is not looked for. */
@@ -165,8 +171,10 @@ public:
     };
 
     /** Applies a tree: names, string properties, every parameter (values out of 0..1 are clamped,
-        non-finite ones restore the default), with processing suspended; then tells the listeners
-        and the host. A null tree or another root tag changes nothing. */
+        non-finite ones restore the default); then tells the listeners and the host. The new
+        values are worked out first; the audio callback is held out (callback lock taken,
+        processing suspended) only while they are swapped in, and no listener runs meanwhile
+        except the instrument sections' own. A null tree or another root tag changes nothing. */
     void loadStateXml(const juce::XmlElement* tree, LoadSource source = LoadSource::host);
 
     /** IDs of switches that belong to the session rather than to a sound (bypass): no preset
@@ -185,8 +193,8 @@ public:
         setValue. Not the audio thread. */
     void announceParameterValues(const juce::Array<ObloAudioParameter*>* onlyThese = nullptr);
 
-    /** Decodes a host chunk (JUCE's binary XML wrapper) and applies it, holding stateLock and
-        then the processor's callback lock throughout. Bytes that are not such a chunk change nothing. */
+    /** Decodes a host chunk (JUCE's binary XML wrapper) without any lock and applies it with
+        loadStateXml. Bytes that are not such a chunk change nothing. */
     void loadFromBinary(const void* data, int sizeInBytes);
 
     /** The tree inside a host chunk, or null: 8 bytes or fewer, no marker, a declared text length
@@ -374,7 +382,23 @@ private:
         PluginState& state;
     };
 
+    /** A parameter and the normalised value a load gives it. */
+    struct ParameterValue
+    {
+        ObloAudioParameter* parameter;
+        float value;
+    };
+
+    /** Starts the refresh timer unless it runs. Message thread. */
+    void startRefreshes();
+
     float valueFromTree(double stored, float fallback, const juce::String& parameterID);
+    /** The values `tree` gives the parameters the load sets, in host order; changes nothing. */
+    std::vector<ParameterValue> parameterValuesFrom(const juce::XmlElement& tree, LoadSource source);
+    /** Under the callback lock, with processing suspended: the sections and the parameters take
+        their new values; `changed` collects the parameters whose value moved. */
+    void swapIn(const juce::XmlElement& tree, const std::vector<ParameterValue>& newValues,
+                juce::Array<ObloAudioParameter*>& changed);
     void markPresetLoadFailed(const juce::File& file);
 
     ObloAudioProcessor& processor;

@@ -45,12 +45,25 @@ LevelMeter::LevelMeter(const juce::String& meterName) : name(meterName)
         collect[channel] = collectBuffer.getWritePointer(channel);
         published[channel] = publishedBuffer.getWritePointer(channel);
     }
-    startTimer(1000 / refreshRate);
 }
 
 LevelMeter::~LevelMeter()
 {
     stopTimer();
+}
+
+void LevelMeter::addListener(Listener* listener)
+{
+    listeners.addIfNotAlreadyThere(listener);
+    if (! isTimerRunning())
+        startTimer(1000 / refreshRate);
+}
+
+void LevelMeter::removeListener(Listener* listener)
+{
+    listeners.removeAllInstancesOf(listener);
+    if (listeners.isEmpty())
+        stopTimer();
 }
 
 void LevelMeter::pushSamples(const float* channel0, const float* channel1, int numSamples) noexcept

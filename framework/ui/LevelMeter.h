@@ -12,7 +12,8 @@ namespace vantrel
     Carries levels from the audio thread to the screen. The audio thread hands over blocks of
     `blockSize` samples per channel with pushSamples(); a message-thread timer (41 ms) turns each
     published block into smoothed peak levels (and optionally RMS) and tells the listeners.
-    The meter is no component; other controls show the levels.
+    The meter is no component; other controls show the levels. The timer runs only while the
+    meter has listeners (an open editor), so a processor without one starts no timer.
 
     Hand-off: the audio thread owns `collectBuffer` and `writeIndex` and fills `publishedBuffer`
     only while `ready` is clear, then sets it (release); the timer reads `publishedBuffer` only
@@ -60,9 +61,10 @@ public:
     /** Message thread: turns a published block into levels for the listeners. */
     void timerCallback() override;
 
-    /** Message thread. Adds unless present. */
-    void addListener(Listener* listener) { listeners.addIfNotAlreadyThere(listener); }
-    void removeListener(Listener* listener) { listeners.removeAllInstancesOf(listener); }
+    /** Message thread. Adds unless present and starts the timer. */
+    void addListener(Listener* listener);
+    /** Message thread. The timer stops with the last listener. */
+    void removeListener(Listener* listener);
 
     const juce::String name;
     /** Listener updates per second: the timer period is 1000 / refreshRate ms (41). */

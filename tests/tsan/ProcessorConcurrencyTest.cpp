@@ -1,7 +1,8 @@
 // Drives one processor from every thread a host uses at once, the way JUCE's wrappers do, so that
 // ThreadSanitizer can see every hand-off between them:
 //   automation thread  setValue / setValueNotifyingHost on all ten parameters
-//   audio thread       processBlock under the callback lock, skipped while suspended
+//   audio thread       processBlock under the callback lock, skipped while suspended; counts
+//                      the blocks that found the lock taken (a load holds it once, to swap values)
 //   state thread       setStateInformation and getStateInformation (a host's autosave), the
 //                      program name
 //   message thread     parameter refreshes, meter timer, a host reading texts, an editor
@@ -16,6 +17,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <iostream>
 #include <thread>
 
 namespace
@@ -54,7 +56,7 @@ TEST(ProcessorConcurrency, AutomationAudioStateAndMessageThreadsShareOneProcesso
     // Every thread keeps going until the others have had time to overlap with it.
     constexpr int minimumBlocks = 300;
     std::atomic<int> workersRunning { 2 };
-    std::atomic<int> blocksProcessed { 0 };
+    std::atomic<int> blocksProcessed { 0 }, blocksWaited { 0 }, restores { 0 }, presetLoads { 0 };
     auto audioHasRun = [&] { return blocksProcessed.load() >= minimumBlocks; };
 
     std::thread automation([&]
@@ -79,6 +81,7 @@ TEST(ProcessorConcurrency, AutomationAudioStateAndMessageThreadsShareOneProcesso
         {
             const auto& chunk = savedStates[i % 2];
             processor.setStateInformation(chunk.getData(), (int) chunk.getSize());
+            ++restores;
             juce::MemoryBlock saved;
             processor.getStateInformation(saved);
             juce::ignoreUnused(processor.getProgramName(0));
@@ -99,7 +102,17 @@ TEST(ProcessorConcurrency, AutomationAudioStateAndMessageThreadsShareOneProcesso
                 for (int s = 0; s < n; ++s)
                     buffer.setSample(ch, s, random.nextFloat() - 0.5f);
             juce::AudioBuffer<float> block(buffer.getArrayOfWritePointers(), 2, 0, n);
-            const juce::ScopedLock lock(processor.getCallbackLock());
+            auto& callbackLock = processor.getCallbackLock();
+            if (! callbackLock.tryEnter())
+            {
+                ++blocksWaited;
+                callbackLock.enter();
+            }
+            struct Leave
+            {
+                const juce::CriticalSection& lock;
+                ~Leave() { lock.exit(); }
+            } leaveAtTheEnd { callbackLock };
             if (processor.isSuspended())
                 continue;
             processor.processBlock(block, midi);
@@ -112,7 +125,6 @@ TEST(ProcessorConcurrency, AutomationAudioStateAndMessageThreadsShareOneProcesso
     const juce::File presetFiles[] = { processor.state.presetFolder.getChildFile("Tsan A.tz5"),
                                        processor.state.presetFolder.getChildFile("Tsan B.tz5") };
     juce::Random random(3);
-    int presetLoads = 0;
     for (int round = 0; workersRunning > 0; ++round)
     {
         processor.state.savePresetToFile(presetFiles[round % 2]);
@@ -138,6 +150,11 @@ TEST(ProcessorConcurrency, AutomationAudioStateAndMessageThreadsShareOneProcesso
     processor.removeListener(&host);
 
     EXPECT_GE(blocksProcessed.load(), minimumBlocks);
-    EXPECT_GT(presetLoads, 0);
+    EXPECT_GT(presetLoads.load(), 0);
+    // Only loads take the callback lock besides the audio thread, each once, for its swap.
+    EXPECT_LE(blocksWaited.load(), restores.load() + presetLoads.load());
+    std::cout << "[ figures  ] " << blocksWaited.load() << " of " << blocksProcessed.load()
+              << " blocks found the callback lock taken; " << restores.load() << " restores, "
+              << presetLoads.load() << " preset loads\n";
     EXPECT_GT(host.changes.load(), 0);
 }

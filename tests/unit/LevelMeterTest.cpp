@@ -37,25 +37,27 @@ struct Meter : public ::testing::Test
     Recorder recorder;
     void SetUp() override
     {
-        meter.stopTimer(); // ticks are driven by the test
         meter.addListener(&recorder);
+        meter.stopTimer(); // ticks are driven by the test
     }
 };
 } // namespace
 
-// A new meter runs its own message-thread timer (41 ms, about 24 updates a second) and, unless
-// asked for more, tells its listeners peak levels only.
-TEST(LevelMeterTimer, ANewMeterDeliversPeaksOnItsOwnTimer)
+// A meter runs its own message-thread timer (41 ms, about 24 updates a second) while someone
+// listens, and no timer before or after; unless asked for more, it tells peak levels only.
+TEST(LevelMeterTimer, AListenedMeterDeliversPeaksOnItsOwnTimer)
 {
     vantrel::LevelMeter meter("Meter");
-    EXPECT_EQ(meter.getTimerInterval(), 41);
+    EXPECT_FALSE(meter.isTimerRunning());
     Recorder recorder;
     meter.addListener(&recorder);
+    EXPECT_EQ(meter.getTimerInterval(), 41);
     pushBlock(meter, fullScaleSine);
     pushBlock(meter, fullScaleSine);
     EXPECT_TRUE(tz5test::pumpMessagesUntil([&] { return ! recorder.peaks.empty(); }));
     EXPECT_TRUE(recorder.rms.empty());
     meter.removeListener(&recorder);
+    EXPECT_FALSE(meter.isTimerRunning());
 }
 
 // A steady full-scale signal stops: the level falls by the release coefficient per update.

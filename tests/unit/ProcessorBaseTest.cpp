@@ -105,7 +105,9 @@ TEST(ProcessorBase, TempoHolderTellsListenersOnlyAfterAChange)
         void tempoChanged(double bpm, int n, int d) override { seen.add(juce::String(bpm) + " " + juce::String(n) + "/" + juce::String(d)); }
         juce::StringArray seen;
     } recorder;
+    EXPECT_FALSE(tempo.isTimerRunning()) << "no timer while nobody listens";
     tempo.addListener(&recorder);
+    EXPECT_EQ(tempo.getTimerInterval(), 250);
     EXPECT_DOUBLE_EQ(tempo.inverseBpm, 1.0 / 120.0);
 
     tempo.timerCallback();
@@ -116,6 +118,7 @@ TEST(ProcessorBase, TempoHolderTellsListenersOnlyAfterAChange)
     EXPECT_EQ(recorder.seen.joinIntoString(";"), "90 6/8");
     EXPECT_DOUBLE_EQ(tempo.inverseBpm, 1.0 / 90.0);
     tempo.removeListener(&recorder);
+    EXPECT_FALSE(tempo.isTimerRunning());
 }
 
 // Restoring from one thread while another automates and the message thread refreshes: the

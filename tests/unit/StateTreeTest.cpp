@@ -2,6 +2,7 @@
 
 #include "tests/support/FrameworkTestProcessor.h"
 
+#include <map>
 #include <thread>
 
 // The tree that is both the host chunk and the preset file: its layout, the round trip, string
@@ -150,39 +151,70 @@ TEST(StateTree, LoadsTellTheHostEachChangedValueWithoutGestures)
     processor.removeListener(&heard);
 }
 
-// A host restore must not race the audio thread: the tree is applied while the wrapper's audio
-// callback is locked out (callback lock held) and processing is suspended.
-TEST(StateTree, RestoreAppliesTheTreeUnderTheCallbackLockWithProcessingSuspended)
+// A host restore must not race the audio thread, nor hold it: the parameters take their new
+// values while the wrapper's audio callback is locked out (callback lock held, processing
+// suspended), and nothing else of the restore runs then. Each hook below asks another thread,
+// as the host's audio thread would, to enter the callback.
+TEST(StateTree, RestoreLocksTheAudioCallbackOutOnlyWhileTheValuesAreSwappedIn)
 {
     FrameworkTestProcessor source;
     source.parameter("size").setValue(0.9f);
-    const auto chunk = chunkOf(source);
+    source.state.addStringProperty("Mode", "dark");
+    const auto chunk = chunkOf(source); // PresetVersion 0: the legacy hook runs for every value
 
     FrameworkTestProcessor target;
-    struct DuringLoad : vantrel::PluginState::Listener
+    target.state.addStringProperty("Mode", "light");
+    struct Seen
     {
-        explicit DuringLoad(FrameworkTestProcessor& p) : processor(p) {}
-        void stateLoaded() override
-        {
-            suspended = processor.isSuspended();
-            // Another thread, as the host's audio thread would, tries to enter the callback.
-            std::thread audio([this] {
-                audioCouldRun = processor.getCallbackLock().tryEnter();
-                if (audioCouldRun)
-                    processor.getCallbackLock().exit();
-            });
-            audio.join();
-        }
-        FrameworkTestProcessor& processor;
-        bool suspended = false, audioCouldRun = true;
-    } duringLoad(target);
-    target.state.addListener(&duringLoad);
+        bool audioCouldRun = false, suspended = false, recorded = false;
+    };
+    std::map<juce::String, Seen> seen;
+    auto look = [&target, &seen](const juce::String& stage)
+    {
+        auto& entry = seen[stage];
+        if (entry.recorded)
+            return;
+        entry.recorded = true;
+        entry.suspended = target.isSuspended();
+        std::thread audio([&] {
+            entry.audioCouldRun = target.getCallbackLock().tryEnter();
+            if (entry.audioCouldRun)
+                target.getCallbackLock().exit();
+        });
+        audio.join();
+    };
+
+    struct Hooks : vantrel::PluginState::Listener,
+                   vantrel::PluginState::StringProperty::Listener,
+                   juce::AudioProcessorListener
+    {
+        explicit Hooks(std::function<void(const juce::String&)> f) : look(std::move(f)) {}
+        void stateAboutToLoad() override { look("stateAboutToLoad"); }
+        void stateLoaded() override { look("stateLoaded"); }
+        void stringPropertyChanged(const juce::String&, const juce::String&) override { look("string property"); }
+        void audioProcessorParameterChanged(juce::AudioProcessor*, int, float) override { look("host told a value"); }
+        void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override { look("host display"); }
+        std::function<void(const juce::String&)> look;
+    } hooks(look);
+    target.state.addListener(&hooks);
+    target.state.findStringProperty("Mode")->listeners.add(&hooks);
+    target.addListener(&hooks);
+    target.legacyConversion = [&](const juce::String&, float value) { look("working out values"); return value; };
+    target.parameter("size").addValueCallback([&](float) { look("value swapped in"); });
 
     target.setStateInformation(chunk.getData(), (int) chunk.getSize());
-    target.state.removeListener(&duringLoad);
+    target.removeListener(&hooks);
+    target.state.removeListener(&hooks);
+
     EXPECT_FLOAT_EQ(target.parameter("size").getValue(), 0.9f);
-    EXPECT_TRUE(duringLoad.suspended);
-    EXPECT_FALSE(duringLoad.audioCouldRun);
+    EXPECT_EQ(target.state.getStringProperty("Mode"), "dark");
+    ASSERT_EQ(seen.size(), 7u);
+    for (const auto& [stage, entry] : seen)
+    {
+        const bool swap = stage == "value swapped in";
+        EXPECT_EQ(entry.audioCouldRun, ! swap) << stage.toStdString();
+        EXPECT_EQ(entry.suspended, swap) << stage.toStdString();
+    }
     EXPECT_FALSE(target.isSuspended()) << "processing resumes afterwards";
 }
 
@@ -383,7 +415,7 @@ TEST(StateTree, NamedValuesAndFolders)
     EXPECT_EQ(state.presetName, "Init");
     EXPECT_EQ(state.bankName, "Arps");
     EXPECT_EQ(state.tempo.bpm, 120.0);
-    EXPECT_TRUE(state.tempo.isTimerRunning());
+    EXPECT_FALSE(state.tempo.isTimerRunning()) << "it runs once someone listens";
     EXPECT_NE(dynamic_cast<juce::LookAndFeel_V4*>(&state.getLookAndFeel()), nullptr);
     state.setLookAndFeel(std::make_unique<juce::LookAndFeel_V3>());
     EXPECT_NE(dynamic_cast<juce::LookAndFeel_V3*>(&state.getLookAndFeel()), nullptr);
