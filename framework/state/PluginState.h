@@ -271,8 +271,8 @@ public:
         missing presetFolder leaves the list as it was. */
     void rescanPresets();
 
-    /** Position in the combined list (built-in presets first) of the first preset whose file
-        name equals `file`'s, or -1. Only names are compared, not folders. */
+    /** Position of `file` in the combined list (built-in presets first), or -1 when the list
+        does not hold that very file: files of the same name in other banks are other presets. */
     int findPresetIndex(const juce::File& file) const;
 
     /** Writes the current tree to `file`, replacing an existing file atomically, rescans, and

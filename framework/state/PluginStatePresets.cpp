@@ -74,11 +74,10 @@ void PluginState::rescanPresets()
 
 int PluginState::findPresetIndex(const juce::File& file) const
 {
-    const auto name = file.getFileName();
-    for (int i = 0; i < presetFiles.size(); ++i)
-        if (presetFiles.getReference(i).getFileName() == name)
-            return builtInPresets.size() + i;
-    return -1;
+    // By the whole path: banks may hold files of the same name ("Vocal Plate.tz5" in a factory
+    // bank and in a bank of the user's), and each is a stop of its own for next and previous.
+    const int index = presetFiles.indexOf(file);
+    return index < 0 ? -1 : builtInPresets.size() + index;
 }
 
 //==============================================================================
@@ -137,9 +136,8 @@ bool PluginState::loadPresetFile(const juce::File& file)
     }
 
     const juce::ScopedLock sl(stateLock); // values and name change together
-    const int index = findPresetIndex(file);
-    if (index != -1)
-        currentPresetIndex = index;
+    // A file outside the list has no position: next and previous then start from the first file.
+    currentPresetIndex = findPresetIndex(file);
     currentPresetFile = file;
     loadStateXml(tree.get(), LoadSource::preset);
 
