@@ -81,8 +81,7 @@ juce::AudioProcessorParameter::Category ObloAudioParameter::getCategory() const
 
 juce::String ObloAudioParameter::getText(float normalised, int maximumStringLength) const
 {
-    const auto text = textForValue(normalised);
-    return maximumStringLength > 0 ? text.substring(0, maximumStringLength) : text;
+    return fitValueText(textForValue(normalised), maximumStringLength);
 }
 
 juce::String ObloAudioParameter::textForValue(float normalised) const

@@ -67,8 +67,8 @@ public:
     bool isBoolean() const override;
 
     /** Text of any normalised value, as the current value's text would read at that value (the
-        kind decides, see textForValue); cut to maximumStringLength characters when that is above
-        0. Hosts ask for other values than the current one (automation points, tooltips). Any
+        kind decides, see textForValue); shortened to maximumStringLength characters when that is
+        above 0, never into another number (fitValueText). Hosts ask for other values than the current one (automation points, tooltips). Any
         thread. */
     juce::String getText(float normalisedValue, int maximumStringLength) const override;
 
