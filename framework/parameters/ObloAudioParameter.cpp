@@ -187,9 +187,16 @@ int ObloAudioParameter::comboIdForValue() const
 
 juce::String ObloAudioParameter::getPopupText() const
 {
+    const auto suffix = popupSuffix != nullptr ? popupSuffix() : juce::String();
     if (comboBox != nullptr)
-        return name + ": " + comboBox->getText();
-    return name + ": " + getText(getValue(), 0);
+        return name + ": " + comboBox->getText() + suffix;
+    return name + ": " + getText(getValue(), 0) + suffix;
+}
+
+void ObloAudioParameter::refreshPopup()
+{
+    if (popup != nullptr)
+        popup->updatePosition(getPopupText());
 }
 
 void ObloAudioParameter::setDefaultValue(float normalised)
@@ -393,6 +400,14 @@ void ObloAudioParameter::setValueAsUserEdit(float normalised)
     setValue(normalised);
     sendValueChangedMessageToListeners(normalised);
     endChangeGesture();
+}
+
+void ObloAudioParameter::editAsUser(float normalised)
+{
+    setValueAsUserEdit(normalised);
+    if (popup != nullptr)
+        popup->updatePosition(getPopupText());
+    callLastToFirst(listeners, [this](Listener& l) { l.parameterEditedByUser(this); });
 }
 
 void ObloAudioParameter::buttonClicked(juce::Button* b)

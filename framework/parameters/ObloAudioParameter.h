@@ -121,6 +121,14 @@ public:
         gesture (touch and latch automation record it). Message thread. */
     void setValueAsUserEdit(float normalised);
 
+    /** setValueAsUserEdit, and the listeners hear of it as of an edit through a control
+        (parameterEditedByUser): a typed value, a menu's "Default value". Message thread. */
+    void editAsUser(float normalised);
+
+    /** True while a drag of the bound slider goes on (between its start and end). Message
+        thread. */
+    bool isDragGestureOpen() const noexcept { return dragGestureOpen; }
+
     /** Replaces the real-value range; with a bound slider the slider follows and every value
         callback is called. Construction or message thread. */
     void setRange(float start, float end, float interval, float skew);
@@ -133,8 +141,16 @@ public:
     /** The real value rounded to the nearest integer. */
     int getIndex() const;
 
-    /** "<name>: <value text>", or the combo box's text in place of the value text. */
+    /** "<name>: <value text>", or the combo box's text in place of the value text, followed by
+        what popupSuffix adds. */
     juce::String getPopupText() const;
+
+    /** Text the value popup adds after the value (an editor's extra figure); empty by default.
+        Set and cleared by the editor that binds the slider. Message thread. */
+    std::function<juce::String()> popupSuffix;
+
+    /** Shows the popup's text again, if the popup is open (popupSuffix has news). Message thread. */
+    void refreshPopup();
 
     /** Appends unless present, then calls its parameterChanged at once. Message thread. */
     void addListener(Listener* listener);

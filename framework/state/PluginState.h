@@ -23,6 +23,7 @@ namespace vantrel
 {
 
 class ObloAudioProcessor;
+class EditHistory;
 
 /**
     Everything about a plug-in instance that outlives a block of audio: the registered parameters
@@ -216,6 +217,10 @@ public:
         Not for the audio thread (it posts a message). */
     void setPresetModified(bool modified);
 
+    /** The instance's undo and redo of the user's own changes, created at the first call (after
+        every parameter is registered). It outlives editors. Message thread. */
+    EditHistory& getEditHistory();
+
     //==============================================================================
     void parameterChanged(ObloAudioParameter*) override {}
     void contextMenuItemChosen(ObloAudioParameter*, int) override {}
@@ -392,6 +397,8 @@ private:
     PresetNotifier presetNotifier { *this };
     /** Guarded by stateLock. */
     juce::String failedPresetName;
+    /** Message thread only; made by getEditHistory. */
+    std::unique_ptr<EditHistory> editHistory;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PluginState)
 };

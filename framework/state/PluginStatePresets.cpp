@@ -2,6 +2,7 @@
 // files, the preset menu and the "Save..." dialog. Everything here runs on the message thread.
 
 #include "framework/state/PluginState.h"
+#include "framework/state/EditHistory.h"
 #include "framework/state/PresetLibrary.h"
 #include "framework/state/XmlWellFormed.h"
 
@@ -42,6 +43,34 @@ bool loadCombinedPosition(PluginState& state, int position)
     if (position >= builtIns)
         return state.loadPresetAtIndex(position - builtIns);
     return loadBuiltInPreset(state, position);
+}
+
+// "Undo <what>" and "Redo <what>" above the presets once there is something to undo or redo.
+// Their items act themselves and answer the menu with an ID below 1, which loads nothing.
+juce::PopupMenu withUndoItems(PluginState& state, const juce::PopupMenu& presets)
+{
+    auto& history = state.getEditHistory();
+    if (! history.canUndo() && ! history.canRedo())
+        return presets;
+
+    juce::PopupMenu menu;
+    const auto undoName = history.getUndoName(), redoName = history.getRedoName();
+    const juce::WeakReference<PluginState> alive(&state);
+    menu.addItem(undoName.isEmpty() ? "Undo" : "Undo " + undoName, history.canUndo(), false, [alive] {
+        if (alive != nullptr)
+            alive->getEditHistory().undo();
+    });
+    menu.addItem(redoName.isEmpty() ? "Redo" : "Redo " + redoName, history.canRedo(), false, [alive] {
+        if (alive != nullptr)
+            alive->getEditHistory().redo();
+    });
+    if (presets.getNumItems() > 0)
+    {
+        menu.addSeparator();
+        for (juce::PopupMenu::MenuItemIterator items(presets); items.next();)
+            menu.addItem(items.getItem());
+    }
+    return menu;
 }
 
 // Without a usable current file, next and previous both start the list from its first file.
@@ -251,20 +280,28 @@ void PluginState::showPresetMenu(juce::Component& anchor, std::function<void(con
     {
         if (self == nullptr)
             return;
-        const auto name = self->presetMenuItemChosen(files, itemId);
+        // A load from the menu is one step of the user's; a dismissal or an undo item is none.
+        auto name = self->getPresetName();
+        if (itemId > 0)
+            self->getEditHistory().performStep([&] {
+                name = self->presetMenuItemChosen(files, itemId);
+                return "Load " + name;
+            });
         if (anchorAlive != nullptr && onDone != nullptr)
             onDone(name);
     };
 
+    auto menu = withUndoItems(*this, presetMenu.menu);
+
     // JUCE shows no window for an empty menu and never calls back; answer as a dismissal.
-    if (presetMenu.menu.getNumItems() == 0)
+    if (menu.getNumItems() == 0)
     {
         juce::MessageManager::callAsync([finish] { finish(0); });
         return;
     }
 
-    presetMenu.menu.setLookAndFeel(&anchor.getLookAndFeel());
-    presetMenu.menu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(&anchor), std::move(finish));
+    menu.setLookAndFeel(&anchor.getLookAndFeel());
+    menu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(&anchor), std::move(finish));
 }
 
 //==============================================================================
