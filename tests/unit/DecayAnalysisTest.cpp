@@ -2,7 +2,7 @@
 // noise limited to each octave band (by an FFT, not by the analysis's own filters), times an
 // exponential of that band's reverberation time.
 
-#include "tools/render/DecayAnalysis.h"
+#include "tools/render/DecayReport.h"
 
 #include <gtest/gtest.h>
 #include <juce_dsp/juce_dsp.h>
@@ -49,7 +49,7 @@ std::vector<double> decayingNoise(const std::array<double, 7>& t60, int seed)
     std::vector<double> response(1 << fftOrder, 0.0);
     for (size_t b = 0; b < t60.size(); ++b)
     {
-        const double centre = decay::octaveCentresHz[b];
+        const double centre = vantrel::decay::octaveCentresHz[b];
         const auto noise = bandNoise(centre / std::sqrt(2.0), centre * std::sqrt(2.0), seed + (int) b);
         for (size_t n = 0; n < response.size(); ++n)
             response[n] += noise[n] * std::pow(10.0, -3.0 * ((double) n / rate) / t60[b]);
@@ -68,7 +68,7 @@ juce::AudioBuffer<float> stereo(const std::vector<double>& left, const std::vect
     return buffer;
 }
 
-const decay::Band& band(const decay::Analysis& analysis, double centreHz)
+const vantrel::decay::Band& band(const vantrel::decay::Analysis& analysis, double centreHz)
 {
     for (const auto& b : analysis.bands)
         if (b.centreHz == centreHz)
@@ -96,12 +96,12 @@ double tolerance(double centreHz, double t60, bool t30)
 TEST(DecayAnalysis, FindsTheDecayOfEveryOctaveBandInBothChannels)
 {
     const std::array<double, 7> t60 { 1.9, 1.75, 1.6, 1.45, 1.3, 1.15, 1.0 };
-    const auto analysis = decay::analyseImpulseResponse(stereo(decayingNoise(t60, 1), decayingNoise(t60, 100)), rate);
+    const auto analysis = vantrel::decay::analyseImpulseResponse(stereo(decayingNoise(t60, 1), decayingNoise(t60, 100)), rate);
 
     ASSERT_EQ(analysis.bands.size(), 8u) << "broadband and seven octaves";
     for (size_t b = 0; b < t60.size(); ++b)
     {
-        const double centre = decay::octaveCentresHz[b];
+        const double centre = vantrel::decay::octaveCentresHz[b];
         SCOPED_TRACE(juce::String(centre) + " Hz");
         const auto& channels = band(analysis, centre).channels;
         ASSERT_EQ(channels.size(), 2u);
@@ -118,15 +118,15 @@ TEST(DecayAnalysis, BroadbandDecayOfAnEvenResponse)
 {
     const std::array<double, 7> t60 { 0.8, 0.8, 0.8, 0.8, 0.8, 0.8, 0.8 };
     const auto response = decayingNoise(t60, 7);
-    const auto analysis = decay::analyseImpulseResponse(stereo(response, response), rate);
+    const auto analysis = vantrel::decay::analyseImpulseResponse(stereo(response, response), rate);
     for (const auto& channel : band(analysis, 0.0).channels)
     {
         expectNear(channel.figures.t30, 0.8, 0.03, "broadband T30");
         expectNear(channel.figures.edt, 0.8, 0.10, "broadband EDT");
     }
-    EXPECT_TRUE(decay::formatTable(analysis).contains("broadband"));
-    ASSERT_TRUE(decay::meanT30(analysis, 500.0).has_value());
-    EXPECT_NEAR(*decay::meanT30(analysis, 500.0), 0.8, 0.04);
+    EXPECT_TRUE(formatDecayTable(analysis).contains("broadband"));
+    ASSERT_TRUE(vantrel::decay::meanT30(analysis, 500.0).has_value());
+    EXPECT_NEAR(*vantrel::decay::meanT30(analysis, 500.0), 0.8, 0.04);
 }
 
 // A steady noise floor under the decay: the truncation keeps T30 right while the floor lies
@@ -151,7 +151,7 @@ TEST(DecayAnalysis, NoiseFloorIsCutOffOrMakesTheFigureNotMeasurable)
         auto noisy = clean;
         for (size_t n = 0; n < noisy.size(); ++n)
             noisy[n] += floorGain * floorNoise[n];
-        const auto analysis = decay::analyseImpulseResponse(stereo(noisy, noisy), rate);
+        const auto analysis = vantrel::decay::analyseImpulseResponse(stereo(noisy, noisy), rate);
         const auto& broadband = band(analysis, 0.0).channels[0];
         EXPECT_NEAR(broadband.dynamicRangeDb, -c.floorDb, 4.0);
         EXPECT_EQ(broadband.figures.t30.has_value(), c.t30);
@@ -177,7 +177,7 @@ TEST(DecayAnalysis, TailTooShortIsNotMeasurable)
 
     for (const auto* samples : { &cutShort, &cutThenSilent })
     {
-        const auto analysis = decay::analyseImpulseResponse(stereo(*samples, *samples), rate);
+        const auto analysis = vantrel::decay::analyseImpulseResponse(stereo(*samples, *samples), rate);
         for (const auto& b : analysis.bands)
             for (const auto& channel : b.channels)
             {
@@ -185,12 +185,12 @@ TEST(DecayAnalysis, TailTooShortIsNotMeasurable)
                 EXPECT_FALSE(channel.figures.t30.has_value());
                 EXPECT_FALSE(channel.figures.t20.has_value());
             }
-        const auto table = decay::formatTable(analysis);
+        const auto table = formatDecayTable(analysis);
         EXPECT_TRUE(table.contains("n/m")) << table;
     }
 
     juce::AudioBuffer<float> silent(2, 44100);
     silent.clear();
-    const auto analysis = decay::analyseImpulseResponse(silent, rate);
+    const auto analysis = vantrel::decay::analyseImpulseResponse(silent, rate);
     EXPECT_FALSE(band(analysis, 0.0).channels[0].figures.edt.has_value());
 }

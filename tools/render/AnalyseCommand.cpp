@@ -4,7 +4,7 @@
 #include "product/VantrelAlgorithmicReverbAudioProcessor.h"
 #include "tools/render/AudioFiles.h"
 #include "tools/render/CommandMessages.h"
-#include "tools/render/DecayAnalysis.h"
+#include "tools/render/DecayReport.h"
 #include "tools/render/DecayAnalysisPlot.h"
 #include "tools/render/OutputFiles.h"
 #include "tools/render/ParameterSettings.h"
@@ -76,10 +76,10 @@ int runAnalyseCommand(const RenderOptions& options, std::ostream& out, std::ostr
         }
     }
 
-    const auto analysis = decay::analyseImpulseResponse(response.samples, response.sampleRate);
+    const auto analysis = vantrel::decay::analyseImpulseResponse(response.samples, response.sampleRate);
     out << "decay of " << title << " at " << juce::String((int) response.sampleRate) << " Hz, "
         << juce::String(response.samples.getNumSamples() / response.sampleRate, 2) << " s:\n"
-        << decay::formatTable(analysis);
+        << formatDecayTable(analysis);
 
     if (options.plot)
     {

@@ -18,12 +18,12 @@ juce::Colour bandColour(size_t index)
     return juce::Colour::fromHSV(0.02f + 0.11f * (float) (index - 1), 0.65f, 0.95f, 1.0f);
 }
 
-double longestCurveSeconds(const decay::Analysis& analysis)
+double longestCurveSeconds(const vantrel::decay::Analysis& analysis)
 {
     double seconds = 0.1;
     for (const auto& band : analysis.bands)
         for (const auto& channel : band.channels)
-            seconds = juce::jmax(seconds, (double) channel.curveDb.size() * decay::curveStepSeconds);
+            seconds = juce::jmax(seconds, (double) channel.curveDb.size() * vantrel::decay::curveStepSeconds);
     return seconds;
 }
 
@@ -50,12 +50,12 @@ void drawCurve(juce::Graphics& g, juce::Rectangle<float> area, double seconds, c
     juce::Path path;
     bool started = false;
     const auto columns = (size_t) juce::jmax(1, (int) area.getWidth());
-    const size_t stride = juce::jmax<size_t>(1, (size_t) ((seconds / decay::curveStepSeconds) / (double) columns));
+    const size_t stride = juce::jmax<size_t>(1, (size_t) ((seconds / vantrel::decay::curveStepSeconds) / (double) columns));
     for (size_t i = 0; i < curveDb.size(); i += stride)
     {
         if (curveDb[i] < bottomDb)
             break;
-        const float x = area.getX() + (float) ((double) i * decay::curveStepSeconds / seconds) * area.getWidth();
+        const float x = area.getX() + (float) ((double) i * vantrel::decay::curveStepSeconds / seconds) * area.getWidth();
         const float y = juce::jmap(curveDb[i], topDb, bottomDb, area.getY(), area.getBottom());
         if (started)
             path.lineTo(x, y);
@@ -67,7 +67,7 @@ void drawCurve(juce::Graphics& g, juce::Rectangle<float> area, double seconds, c
     g.strokePath(path, juce::PathStrokeType(thickness));
 }
 
-void drawFigures(juce::Graphics& g, juce::Rectangle<float> area, const decay::Analysis& analysis)
+void drawFigures(juce::Graphics& g, juce::Rectangle<float> area, const vantrel::decay::Analysis& analysis)
 {
     auto figure = [](const std::optional<double>& seconds)
     { return seconds ? juce::String(*seconds, 2) + " s" : juce::String("n/m"); };
@@ -90,8 +90,8 @@ void drawFigures(juce::Graphics& g, juce::Rectangle<float> area, const decay::An
         g.fillRect(row.removeFromLeft(10.0f).withSizeKeepingCentre(10.0f, 3.0f));
         row.removeFromLeft(6.0f);
         g.setColour(label);
-        g.drawText(decay::bandName(band.centreHz), row.removeFromLeft(nameWidth - 16.0f), juce::Justification::centredLeft);
-        for (auto which : { &decay::Figures::edt, &decay::Figures::t20, &decay::Figures::t30 })
+        g.drawText(decayBandName(band.centreHz), row.removeFromLeft(nameWidth - 16.0f), juce::Justification::centredLeft);
+        for (auto which : { &vantrel::decay::Figures::edt, &vantrel::decay::Figures::t20, &vantrel::decay::Figures::t30 })
         {
             juce::StringArray texts;
             for (const auto& channel : band.channels)
@@ -107,7 +107,7 @@ void drawFigures(juce::Graphics& g, juce::Rectangle<float> area, const decay::An
 }
 } // namespace
 
-juce::Image drawDecayAnalysis(const decay::Analysis& analysis, const juce::String& title, int width, int height)
+juce::Image drawDecayAnalysis(const vantrel::decay::Analysis& analysis, const juce::String& title, int width, int height)
 {
     juce::Image image(juce::Image::RGB, width, height, true, juce::SoftwareImageType());
     juce::Graphics g(image);

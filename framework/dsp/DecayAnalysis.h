@@ -7,7 +7,9 @@
 #include <vector>
 
 // Reverberation time of an impulse response after ISO 3382-1: Schroeder backward integration of
-// the squared response, per octave band (125 Hz to 8 kHz) and broadband, left and right.
+// the squared response, per octave band (125 Hz to 8 kHz) and broadband, left and right. One
+// analysis for every reader of these figures (tz5-render --analyse, the editor): plain
+// computation, no files; it allocates, so never on the audio thread.
 //
 // Octave bands: a Butterworth high-pass at fc / sqrt 2 and low-pass at fc * sqrt 2, 3rd order
 // each, run forward and then backward over the response (zero phase: no group delay, the
@@ -29,7 +31,7 @@
 // T20: 35 dB, T30: 45 dB), and when the decay is not shorter than the band filter's own ringing
 // (bandwidth times T at least 4); otherwise it is "not measurable".
 
-namespace decay
+namespace vantrel::decay
 {
 /** Octave-band centres analysed, in hertz. */
 constexpr std::array<double, 7> octaveCentresHz { 125.0, 250.0, 500.0, 1000.0, 2000.0, 4000.0, 8000.0 };
@@ -79,14 +81,7 @@ std::vector<double> octaveBand(const std::vector<double>& signal, double sampleR
 /** Every band and channel of an impulse response (mono or stereo; more channels: the first two). */
 Analysis analyseImpulseResponse(const juce::AudioBuffer<float>& response, double sampleRate);
 
-/** "broadband", "125 Hz", "1 kHz". */
-juce::String bandName(double centreHz);
-
-/** The figures as a table: one row per band, EDT, T20 and T30 for left and right; "  n/m " where
-    a figure is not measurable. */
-juce::String formatTable(const Analysis& analysis);
-
 /** The mean of the channels' T30 in the band of `centreHz` (0: broadband). None when a channel
     gives none or the band was not analysed. */
 std::optional<double> meanT30(const Analysis& analysis, double centreHz);
-} // namespace decay
+} // namespace vantrel::decay

@@ -1,11 +1,11 @@
-#include "tools/render/DecayAnalysis.h"
+#include "framework/dsp/DecayAnalysis.h"
 
 #include <juce_dsp/juce_dsp.h>
 
 #include <cmath>
 #include <limits>
 
-namespace decay
+namespace vantrel::decay
 {
 namespace
 {
@@ -15,7 +15,6 @@ constexpr double noiseTailFraction = 0.1;
 constexpr int noiseIterations = 5;
 constexpr double rangeBelowEvaluationDb = 10.0;
 constexpr double minimumBandwidthTimesDecay = 4.0;
-constexpr double maximumShownRangeDb = 120.0;
 
 double toDb(double energyRatio)
 {
@@ -289,42 +288,6 @@ Analysis analyseImpulseResponse(const juce::AudioBuffer<float>& response, double
     return analysis;
 }
 
-juce::String bandName(double centreHz)
-{
-    if (centreHz <= 0.0)
-        return "broadband";
-    return centreHz >= 1000.0 ? juce::String(juce::roundToInt(centreHz / 1000.0)) + " kHz"
-                              : juce::String(juce::roundToInt(centreHz)) + " Hz";
-}
-
-juce::String formatTable(const Analysis& analysis)
-{
-    auto figure = [](const std::optional<double>& seconds)
-    {
-        return seconds ? juce::String(*seconds, 2).paddedLeft(' ', 6) : juce::String("   n/m");
-    };
-    const bool stereo = ! analysis.bands.empty() && analysis.bands.front().channels.size() > 1;
-
-    juce::String text;
-    text << "band       " << (stereo ? "   EDT L   EDT R   T20 L   T20 R   T30 L   T30 R" : "     EDT     T20     T30")
-         << "   range dB\n";
-    for (const auto& band : analysis.bands)
-    {
-        text << bandName(band.centreHz).paddedRight(' ', 11);
-        for (auto which : { &Figures::edt, &Figures::t20, &Figures::t30 })
-            for (const auto& channel : band.channels)
-                text << "  " << figure(channel.figures.*which);
-        double range = std::numeric_limits<double>::infinity();
-        for (const auto& channel : band.channels)
-            range = juce::jmin(range, channel.dynamicRangeDb);
-        text << "   " << (range > maximumShownRangeDb ? ">" + juce::String((int) maximumShownRangeDb)
-                                                       : juce::String(juce::roundToInt(range)))
-             << "\n";
-    }
-    text << "(seconds; n/m: not measurable, the decay is too short or the noise floor too high)\n";
-    return text;
-}
-
 std::optional<double> meanT30(const Analysis& analysis, double centreHz)
 {
     for (const auto& band : analysis.bands)
@@ -342,4 +305,4 @@ std::optional<double> meanT30(const Analysis& analysis, double centreHz)
     }
     return std::nullopt;
 }
-} // namespace decay
+} // namespace vantrel::decay
