@@ -37,8 +37,7 @@ juce_add_plugin(TZ5Reverb
 file(GLOB_RECURSE TZ5_SOURCES CONFIGURE_DEPENDS
     "${PROJECT_SOURCE_DIR}/framework/*.cpp"
     "${PROJECT_SOURCE_DIR}/product/*.cpp")
-# The decay analysis of tz5-render --analyse also gives the editor its T30 readout.
-target_sources(TZ5Reverb PRIVATE ${TZ5_SOURCES} "${PROJECT_SOURCE_DIR}/tools/render/DecayAnalysis.cpp")
+target_sources(TZ5Reverb PRIVATE ${TZ5_SOURCES})
 target_include_directories(TZ5Reverb PUBLIC "${PROJECT_SOURCE_DIR}")
 
 # Stops at configure time when a set of committed files that the product is built with is

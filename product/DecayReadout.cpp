@@ -2,7 +2,7 @@
 
 #include "framework/state/PluginState.h"
 #include "product/MegaTZ5Reverb.h"
-#include "tools/render/DecayAnalysis.h"
+#include "framework/dsp/DecayAnalysis.h"
 
 namespace
 {
@@ -141,5 +141,5 @@ DecayReadout::Figure DecayReadout::measure(const Settings& settings, const std::
     const auto response = impulseResponse(settings, keepGoing);
     if (response.getNumSamples() == 0)
         return std::nullopt;
-    return decay::meanT30(decay::analyseImpulseResponse(response, analysisRate), 0.0);
+    return vantrel::decay::meanT30(vantrel::decay::analyseImpulseResponse(response, analysisRate), 0.0);
 }
