@@ -1,5 +1,7 @@
 #include "product/MainUI.h"
 
+#include "framework/state/CompareSlots.h"
+#include "framework/state/EditHistory.h"
 #include "framework/state/PluginState.h"
 #include "product/CompiledAssets.h"
 #include "product/DryWetLock.h"
@@ -14,9 +16,48 @@ void setButtonImages(vantrel::ImageToggleButton& button, const juce::String& ste
 }
 
 const juce::Colour panelFill { 0xff252e32 };
+
+vantrel::Knob MainUI::* const knobMembers[] = { &MainUI::preDelayKnob, &MainUI::sizeKnob,     &MainUI::bandwidthKnob,
+                                                 &MainUI::widthKnob,    &MainUI::dampingKnob,  &MainUI::mixKnob,
+                                                 &MainUI::modulationKnob, &MainUI::earlySizeKnob, &MainUI::earlyLevelKnob };
 } // namespace
 
-MainUI::MainUI(vantrel::PluginState& s) : state(s)
+std::vector<std::pair<juce::Component*, const char*>> MainUI::controlTips()
+{
+    // The user guide's words (docs/user-guide.md); a test holds the two together.
+    return {
+        { &preDelayKnob, "Time before the reverb starts." },
+        { &sizeKnob, "Decay: how long the tail rings." },
+        { &earlySizeKnob, "Decay of the early-reflection plates: small rooms at the left, longer clusters at the right." },
+        { &earlyLevelKnob, "Level of the early-reflection path: 0 silences it" },
+        { &bandwidthKnob, "Low-pass on the signal entering the reverb: lower it for a darker, softer onset." },
+        { &dampingKnob, "How quickly high frequencies die away inside the plates." },
+        { &widthKnob, "100% keeps the reverb's left and right apart; 0% gives both sides the same (mono) reverb." },
+        { &mixKnob, "Balance of the untouched signal and the reverb, shown as dry/wet." },
+        { &modulationKnob, "Depth of the slow movement of the delay lines inside the main plates" },
+        { &bypassButton, "Passes the input through untouched (the meters still show it)." },
+        { &previousButton, "Loads the previous preset of the list." },
+        { &nextButton, "Loads the next preset of the list." },
+        { &presetNameButton, "Opens the preset menu: every bank and preset, and Undo and Redo." },
+        { &saveButton, "Saves the sound as a preset file." },
+        { &initButton, "Returns every control to its default." },
+        { &mixLockButton, "Keeps Dry/Wet as it is when a preset loads or Init is pressed." },
+        { &compareButton, "Switches between the two settings A and B." },
+        { &copyButton, "Copies the current setting over the other one (A to B, or B to A)." },
+    };
+}
+
+const juce::StringArray& MainUI::decayParameterIDs()
+{
+    static const juce::StringArray ids { "size", "earlySize", "damp", "band" };
+    return ids;
+}
+
+MainUI::MainUI(vantrel::PluginState& s, vantrel::CompareSlots& c)
+    : state(s), history(s.getEditHistory()), compare(c), decayReadout([this] {
+          for (const auto& id : decayParameterIDs())
+              state.findParameter(id)->refreshPopup();
+      })
 {
     // Every control, added as a child in this order.
     const std::pair<juce::Component*, PanelLayout::Box> placements[] = {
@@ -29,6 +70,7 @@ MainUI::MainUI(vantrel::PluginState& s) : state(s)
         { &presetNameButton, PanelLayout::presetNameButton }, { &saveButton, PanelLayout::saveButton },
         { &initButton, PanelLayout::initButton },         { &inputMeter, PanelLayout::inputMeter },
         { &outputMeter, PanelLayout::outputMeter },       { &mixLockButton, PanelLayout::mixLockButton },
+        { &compareButton, PanelLayout::compareButton },   { &copyButton, PanelLayout::copyButton },
     };
     for (const auto& [control, box] : placements)
     {
@@ -50,7 +92,8 @@ MainUI::MainUI(vantrel::PluginState& s) : state(s)
     showPresetModified();
     state.addPresetListener(this);
 
-    for (auto* button : { &initButton, &nextButton, &previousButton, &presetNameButton, &saveButton, &mixLockButton })
+    for (auto* button : { &initButton, &nextButton, &previousButton, &presetNameButton, &saveButton, &mixLockButton,
+                          &compareButton, &copyButton })
         button->addListener(this);
     mixLockButton.setToggleState(DryWetLock::isOn(state), juce::dontSendNotification);
 
@@ -65,7 +108,8 @@ MainUI::MainUI(vantrel::PluginState& s) : state(s)
         state.attachControl(id, *knob);
 
     // Only bypass keeps a state; the preset bar acts and springs back.
-    for (auto* button : { &previousButton, &nextButton, &initButton, &saveButton, &presetNameButton })
+    for (auto* button : { &previousButton, &nextButton, &initButton, &saveButton, &presetNameButton, &compareButton,
+                          &copyButton })
         button->setClickingTogglesState(false);
 
     const auto mainStrip = loadAsset("knob_main.png");
@@ -85,10 +129,32 @@ MainUI::MainUI(vantrel::PluginState& s) : state(s)
     setButtonImages(bypassButton, "bypass");
     setButtonImages(saveButton, "save");
     setButtonImages(mixLockButton, "lock");
+    showCompareSlot();
+
+    tooltips = std::make_unique<juce::TooltipWindow>(this, 1000);
+    tooltips->setOpaque(false); // rounded, drawn by the look and feel over the panel
+    for (const auto& [control, tip] : controlTips())
+        if (auto* client = dynamic_cast<juce::SettableTooltipClient*>(control))
+            client->setTooltip(tip);
+
+    for (const auto& id : decayParameterIDs())
+        state.findParameter(id)->popupSuffix = [this] {
+            return DecayReadout::suffixFor(decayReadout.figureFor(DecayReadout::settingsOf(state)));
+        };
+
+    // Clicks anywhere on the panel give it the keyboard focus, for undo and redo.
+    setWantsKeyboardFocus(true);
+    for (auto member : knobMembers)
+        (this->*member).addMouseListener(this, false);
 }
 
 MainUI::~MainUI()
 {
+    valueField.reset();
+    for (const auto& id : decayParameterIDs())
+        state.findParameter(id)->popupSuffix = nullptr;
+    for (auto member : knobMembers)
+        (this->*member).removeMouseListener(this);
     state.removePresetListener(this);
 
     // No parameter may keep a pointer to a control of this panel (host automation refreshes
@@ -113,6 +179,79 @@ void MainUI::presetShownChanged()
 {
     showPresetName();
     showPresetModified();
+    showCompareSlot(); // a host restore may bring the other slot back
+}
+
+void MainUI::showCompareSlot()
+{
+    const juce::String slot = compare.isBCurrent() ? "b" : "a";
+    setButtonImages(compareButton, "compare_" + slot);
+    setButtonImages(copyButton, "copy_" + slot);
+    compareButton.repaint();
+    copyButton.repaint();
+}
+
+bool MainUI::keyPressed(const juce::KeyPress& key)
+{
+    const auto ctrl = juce::ModifierKeys::commandModifier;
+    const bool undo = key == juce::KeyPress('z', ctrl, 0);
+    const bool redo = key == juce::KeyPress('z', ctrl | juce::ModifierKeys::shiftModifier, 0)
+                      || key == juce::KeyPress('y', ctrl, 0);
+    if (! undo && ! redo)
+        return false;
+    (void) (undo ? history.undo() : history.redo());
+    showPresetName();
+    showCompareSlot();
+    return true;
+}
+
+vantrel::ObloAudioParameter* MainUI::parameterOf(const juce::Component* knob) const
+{
+    for (auto* parameter : state.parameters)
+        if (knob != nullptr && knob->getName() == parameter->getName(0))
+            return parameter;
+    return nullptr;
+}
+
+void MainUI::mouseDown(const juce::MouseEvent& event)
+{
+    if (! event.mods.isPopupMenu())
+        return;
+    for (auto member : knobMembers)
+        if (event.eventComponent == &(this->*member))
+        {
+            auto& knob = this->*member;
+            auto menu = createKnobMenu(knob);
+            menu.setLookAndFeel(&getLookAndFeel());
+            menu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(&knob));
+            return;
+        }
+}
+
+juce::PopupMenu MainUI::createKnobMenu(vantrel::Knob& knob)
+{
+    auto* parameter = parameterOf(&knob);
+    if (parameter == nullptr)
+        return {};
+    juce::Component::SafePointer<MainUI> self(this);
+    juce::Component::SafePointer<vantrel::Knob> target(&knob);
+    return vantrel::createKnobMenu(*parameter, history, findParentComponentOfClass<juce::AudioProcessorEditor>(),
+                                   [self, target] {
+                                       if (self != nullptr && target != nullptr)
+                                           self->openValueField(*target);
+                                   });
+}
+
+void MainUI::openValueField(vantrel::Knob& knob)
+{
+    auto* parameter = parameterOf(&knob);
+    if (parameter == nullptr)
+        return;
+    juce::Component::SafePointer<MainUI> self(this);
+    valueField = std::make_unique<vantrel::ValueEntryField>(*parameter, history, knob, [self] {
+        if (self != nullptr)
+            self->valueField.reset();
+    });
 }
 
 void MainUI::showPresetModified()
@@ -123,14 +262,17 @@ void MainUI::showPresetModified()
 
 void MainUI::resetAllParameters()
 {
-    // Each value is one edit, so touch and latch automation record it. Locked parameters keep
-    // their values, as on a preset load.
-    for (auto* parameter : state.parameters)
-        if (! state.lockedParameterIDs.contains(parameter->parameterID))
-            parameter->setValueAsUserEdit(parameter->getDefaultValue());
-    state.setPresetNames("Init", state.getBankName());
-    // The default sound is a starting point of its own, like a freshly loaded preset.
-    state.setPresetModified(false);
+    history.performStep([this] {
+        // Each value is one edit, so touch and latch automation record it. Locked parameters
+        // keep their values, as on a preset load.
+        for (auto* parameter : state.parameters)
+            if (! state.lockedParameterIDs.contains(parameter->parameterID))
+                parameter->setValueAsUserEdit(parameter->getDefaultValue());
+        state.setPresetNames("Init", state.getBankName());
+        // The default sound is a starting point of its own, like a freshly loaded preset.
+        state.setPresetModified(false);
+        return juce::String("Init");
+    });
     showPresetName();
 }
 
@@ -147,15 +289,23 @@ void MainUI::buttonClicked(juce::Button* button)
     {
         DryWetLock::set(state, mixLockButton.getToggleState());
     }
-    else if (button == &nextButton)
+    else if (button == &nextButton || button == &previousButton)
     {
-        state.nextPreset();
+        history.performStep([this, next = button == &nextButton] {
+            (void) (next ? state.nextPreset() : state.previousPreset());
+            return "Load " + state.getPresetName();
+        });
         showPresetName();
     }
-    else if (button == &previousButton)
+    else if (button == &compareButton)
     {
-        state.previousPreset();
-        showPresetName();
+        // The step outlives the panel; the slots belong to the processor, as the history does.
+        history.performToggleStep("A/B switch", [&slots = compare] { slots.switchSlots(); });
+        showCompareSlot();
+    }
+    else if (button == &copyButton)
+    {
+        compare.copyToOther();
     }
     else if (button == &saveButton)
     {
@@ -170,6 +320,7 @@ void MainUI::buttonClicked(juce::Button* button)
             if (self == nullptr)
                 return;
             self->showPresetName();
+            self->showCompareSlot(); // the menu's Undo and Redo may have switched A and B
             self->presetNameButton.setState(juce::Button::buttonNormal);
             self->presetNameButton.repaint();
         });

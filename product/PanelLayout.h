@@ -47,6 +47,9 @@ constexpr Box nextButton { 553, 593, 54, 54 };
 constexpr Box saveButton { 665, 593, 132, 54 };
 constexpr Box initButton { 803, 593, 132, 54 };
 constexpr Box bypassButton { 1242, 593, 132, 54 };
+/** A/B compare: switching between the two settings, and copying the current one to the other. */
+constexpr Box compareButton { 961, 593, 104, 54 };
+constexpr Box copyButton { 1071, 593, 104, 54 };
 /** The Dry/Wet lock beside the Dry/Wet knob; it sits on the panel, with no well. */
 constexpr Box mixLockButton { 1315, 194, 40, 40 };
 

@@ -66,3 +66,27 @@ void TZ5LookNFeel::drawBubble(juce::Graphics& g, juce::BubbleComponent& bubble, 
 {
     drawBubbleShape(g, bubble, tip, body, bubbleCorner, bubbleOutline);
 }
+
+juce::Rectangle<int> TZ5LookNFeel::getTooltipBounds(const juce::String& tipText, juce::Point<int> position,
+                                                    juce::Rectangle<int> parentArea)
+{
+    const auto font = typeface.font(tooltipTextHeight);
+    const int width = (int) std::ceil(font.getStringWidthFloat(tipText) + tooltipTextHeight);
+    const int height = (int) std::ceil(tooltipTextHeight * 1.6f);
+    // Clear of the pointer: right of it on the panel's left half, left of it on the right half.
+    const int x = position.x > parentArea.getCentreX() ? position.x - width - 12 : position.x + 24;
+    const int y = position.y > parentArea.getCentreY() ? position.y - height - 12 : position.y + 36;
+    return juce::Rectangle<int>(x, y, width, height).constrainedWithin(parentArea);
+}
+
+void TZ5LookNFeel::drawTooltip(juce::Graphics& g, const juce::String& text, int width, int height)
+{
+    const auto area = juce::Rectangle<int>(width, height).toFloat();
+    g.setColour(bubbleFill);
+    g.fillRoundedRectangle(area, bubbleCorner);
+    g.setColour(juce::Colour(productAccent).withAlpha(0.7f));
+    g.drawRoundedRectangle(area.reduced(bubbleOutline * 0.5f), bubbleCorner, bubbleOutline);
+    g.setColour(findColour(juce::TooltipWindow::textColourId));
+    g.setFont(typeface.font(tooltipTextHeight));
+    g.drawFittedText(text, area.toNearestInt(), juce::Justification::centred, 1);
+}

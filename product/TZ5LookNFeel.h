@@ -37,6 +37,13 @@ public:
     void drawBubble(juce::Graphics&, juce::BubbleComponent&, const juce::Point<float>& tip,
                     const juce::Rectangle<float>& body) override;
 
+    /** Tooltips: the panel's typeface at this many panel pixels (the tooltip window is a child of
+        the scaled panel), in the bubble's colours, below or above the mouse. */
+    static constexpr float tooltipTextHeight = 30.0f;
+    juce::Rectangle<int> getTooltipBounds(const juce::String& tipText, juce::Point<int> position,
+                                          juce::Rectangle<int> parentArea) override;
+    void drawTooltip(juce::Graphics&, const juce::String& text, int width, int height) override;
+
 private:
     PanelTypeface typeface;
 

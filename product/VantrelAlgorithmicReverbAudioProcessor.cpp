@@ -63,15 +63,8 @@ void VantrelAlgorithmicReverbAudioProcessor::attachParameterCallbacks()
             pendingFlags[(size_t) slot].store(true, std::memory_order_release);
         };
     };
-    state.addParameterCallback(TZ5ParameterIDs::predelay.toString(), deferToEngine(predelaySlot));
-    state.addParameterCallback(TZ5ParameterIDs::size.toString(), deferToEngine(sizeSlot));
-    state.addParameterCallback(TZ5ParameterIDs::band.toString(), deferToEngine(bandSlot));
-    state.addParameterCallback(TZ5ParameterIDs::damp.toString(), deferToEngine(dampSlot));
-    state.addParameterCallback(TZ5ParameterIDs::width.toString(), deferToEngine(widthSlot));
-    state.addParameterCallback(TZ5ParameterIDs::mix.toString(), deferToEngine(mixSlot));
-    state.addParameterCallback(TZ5ParameterIDs::mod.toString(), deferToEngine(modSlot));
-    state.addParameterCallback(TZ5ParameterIDs::earlySize.toString(), deferToEngine(earlySizeSlot));
-    state.addParameterCallback(TZ5ParameterIDs::earlyLevel.toString(), deferToEngine(earlyLevelSlot));
+    for (int slot = 0; slot < numEngineSlots; ++slot)
+        state.addParameterCallback(engineSlotIds()[(size_t) slot]->toString(), deferToEngine(slot));
 
     // Each registration fired its callback once; nothing else has touched the engine yet, so
     // handing the values over now leaves it exactly as direct setter calls would have.
@@ -82,22 +75,32 @@ void VantrelAlgorithmicReverbAudioProcessor::handOverParameterChanges() noexcept
 {
     for (int slot = 0; slot < numEngineSlots; ++slot)
         if (pendingFlags[(size_t) slot].exchange(false, std::memory_order_acquire))
-            applyToEngine(slot, pendingValues[(size_t) slot].load(std::memory_order_relaxed));
+            applyToEngine(reverb, slot, pendingValues[(size_t) slot].load(std::memory_order_relaxed));
 }
 
-void VantrelAlgorithmicReverbAudioProcessor::applyToEngine(int slot, float value) noexcept
+const std::array<const juce::Identifier*, VantrelAlgorithmicReverbAudioProcessor::numEngineSlots>&
+VantrelAlgorithmicReverbAudioProcessor::engineSlotIds()
+{
+    using namespace TZ5ParameterIDs;
+    static const std::array<const juce::Identifier*, numEngineSlots> ids {
+        &predelay, &size, &band, &damp, &width, &mix, &mod, &earlySize, &earlyLevel
+    };
+    return ids;
+}
+
+void VantrelAlgorithmicReverbAudioProcessor::applyToEngine(MegaTZ5Reverb& engine, int slot, float value) noexcept
 {
     switch (slot)
     {
-        case predelaySlot: reverb.setPreDelay(value); break;        // ms, 0..300
-        case sizeSlot: reverb.setSize(value); break;                // 0.1..1
-        case bandSlot: reverb.setBandwidth(value); break;           // Hz, 1000..21000
-        case dampSlot: reverb.setDamping(value); break;             // Hz, 15000 down to 1500
-        case widthSlot: reverb.setWidth(value); break;              // 0..1
-        case mixSlot: reverb.setMix(value); break;                  // 0..1
-        case modSlot: reverb.setModulation((double) value); break;  // 0..2
-        case earlySizeSlot: reverb.setEarlySize(value); break;      // 0.1..0.5
-        case earlyLevelSlot: reverb.setEarlyLevel(value); break;    // 0..1.5
+        case predelaySlot: engine.setPreDelay(value); break;        // ms, 0..300
+        case sizeSlot: engine.setSize(value); break;                // 0.1..1
+        case bandSlot: engine.setBandwidth(value); break;           // Hz, 1000..21000
+        case dampSlot: engine.setDamping(value); break;             // Hz, 15000 down to 1500
+        case widthSlot: engine.setWidth(value); break;              // 0..1
+        case mixSlot: engine.setMix(value); break;                  // 0..1
+        case modSlot: engine.setModulation((double) value); break;  // 0..2
+        case earlySizeSlot: engine.setEarlySize(value); break;      // 0.1..0.5
+        case earlyLevelSlot: engine.setEarlyLevel(value); break;    // 0..1.5
         default: break;
     }
 }

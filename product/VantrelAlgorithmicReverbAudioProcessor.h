@@ -53,7 +53,6 @@ public:
     /** Longest stretch handed to the engine and the meter at once; longer blocks are sliced. */
     static constexpr int maxSliceLength = 4096;
 
-private:
     /** Engine parameters in the order their callbacks are registered (and values handed over). */
     enum EngineSlot
     {
@@ -69,10 +68,16 @@ private:
         numEngineSlots
     };
 
+    /** The parameter ID of each slot, in slot order. */
+    static const std::array<const juce::Identifier*, numEngineSlots>& engineSlotIds();
+
+    /** Hands a real value (the parameter's own units) to the engine's setter of the slot. */
+    static void applyToEngine(MegaTZ5Reverb& engine, int slot, float value) noexcept;
+
+private:
     void registerParameters();
     void attachParameterCallbacks();
     void handOverParameterChanges() noexcept;
-    void applyToEngine(int slot, float value) noexcept;
     void processSlice(float* left, float* right, int numSamples, bool bypass) noexcept;
 
     /** Written by the "bypass" callback (any thread), read once per block by the audio thread. */

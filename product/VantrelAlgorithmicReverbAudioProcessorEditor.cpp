@@ -13,7 +13,7 @@ VantrelAlgorithmicReverbAudioProcessorEditor::VantrelAlgorithmicReverbAudioProce
     if (&getLookAndFeel() != &state.getLookAndFeel())
         setLookAndFeel(&state.getLookAndFeel());
 
-    auto ui = std::make_unique<MainUI>(state);
+    auto ui = std::make_unique<MainUI>(state, p.compareSlots);
     panel = ui.get();
     mainComponent = std::move(ui);
     addAndMakeVisible(*mainComponent);

@@ -81,8 +81,7 @@ juce::AudioProcessorParameter::Category ObloAudioParameter::getCategory() const
 
 juce::String ObloAudioParameter::getText(float normalised, int maximumStringLength) const
 {
-    const auto text = textForValue(normalised);
-    return maximumStringLength > 0 ? text.substring(0, maximumStringLength) : text;
+    return fitValueText(textForValue(normalised), maximumStringLength);
 }
 
 juce::String ObloAudioParameter::textForValue(float normalised) const
@@ -206,9 +205,16 @@ int ObloAudioParameter::comboIdForValue() const
 
 juce::String ObloAudioParameter::getPopupText() const
 {
+    const auto suffix = popupSuffix != nullptr ? popupSuffix() : juce::String();
     if (comboBox != nullptr)
-        return name + ": " + comboBox->getText();
-    return name + ": " + getText(getValue(), 0);
+        return name + ": " + comboBox->getText() + suffix;
+    return name + ": " + getText(getValue(), 0) + suffix;
+}
+
+void ObloAudioParameter::refreshPopup()
+{
+    if (popup != nullptr)
+        popup->updatePosition(getPopupText());
 }
 
 void ObloAudioParameter::setDefaultValue(float normalised)
@@ -429,6 +435,14 @@ void ObloAudioParameter::setValueAsUserEdit(float normalised)
     setValue(normalised);
     sendValueChangedMessageToListeners(normalised);
     endChangeGesture();
+}
+
+void ObloAudioParameter::editAsUser(float normalised)
+{
+    setValueAsUserEdit(normalised);
+    if (popup != nullptr)
+        popup->updatePosition(getPopupText());
+    callLastToFirst(listeners, [this](Listener& l) { l.parameterEditedByUser(this); });
 }
 
 void ObloAudioParameter::buttonClicked(juce::Button* b)

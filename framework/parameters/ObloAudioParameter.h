@@ -68,8 +68,8 @@ public:
     bool isBoolean() const override;
 
     /** Text of any normalised value, as the current value's text would read at that value (the
-        kind decides, see textForValue); cut to maximumStringLength characters when that is above
-        0. Hosts ask for other values than the current one (automation points, tooltips). Any
+        kind decides, see textForValue); shortened to maximumStringLength characters when that is
+        above 0, never into another number (fitValueText). Hosts ask for other values than the current one (automation points, tooltips). Any
         thread. */
     juce::String getText(float normalisedValue, int maximumStringLength) const override;
 
@@ -153,6 +153,14 @@ public:
         gesture (touch and latch automation record it). Message thread. */
     void setValueAsUserEdit(float normalised);
 
+    /** setValueAsUserEdit, and the listeners hear of it as of an edit through a control
+        (parameterEditedByUser): a typed value, a menu's "Default value". Message thread. */
+    void editAsUser(float normalised);
+
+    /** True while a drag of the bound slider goes on (between its start and end). Message
+        thread. */
+    bool isDragGestureOpen() const noexcept { return dragGestureOpen; }
+
     /** Replaces the real-value range; with a bound slider the slider follows and every value
         callback is called. Construction or message thread. */
     void setRange(float start, float end, float interval, float skew);
@@ -165,8 +173,16 @@ public:
     /** The real value rounded to the nearest integer. */
     int getIndex() const;
 
-    /** "<name>: <value text>", or the combo box's text in place of the value text. */
+    /** "<name>: <value text>", or the combo box's text in place of the value text, followed by
+        what popupSuffix adds. */
     juce::String getPopupText() const;
+
+    /** Text the value popup adds after the value (an editor's extra figure); empty by default.
+        Set and cleared by the editor that binds the slider. Message thread. */
+    std::function<juce::String()> popupSuffix;
+
+    /** Shows the popup's text again, if the popup is open (popupSuffix has news). Message thread. */
+    void refreshPopup();
 
     /** Appends unless present, then calls its parameterChanged at once. Message thread. */
     void addListener(Listener* listener);

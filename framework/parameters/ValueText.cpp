@@ -36,6 +36,79 @@ juce::String frequencyText(float hertz)
     return juce::String(hertz, 2) + " hz";
 }
 
+namespace
+{
+/** The number at the start of a value text, its decimals and what follows it. */
+struct NumberAndUnit
+{
+    double number = 0.0;
+    int decimals = 0;
+    juce::String unit; ///< without the space before it
+};
+
+std::optional<NumberAndUnit> splitNumberAndUnit(const juce::String& text)
+{
+    const bool negative = text.startsWithChar('-');
+    const auto digits = text.substring(negative ? 1 : 0).initialSectionContainingOnly("0123456789.");
+    if (! digits.containsAnyOf("0123456789"))
+        return std::nullopt;
+    NumberAndUnit parts;
+    parts.number = text.getDoubleValue();
+    parts.decimals = digits.containsChar('.') ? digits.fromLastOccurrenceOf(".", false, false).length() : 0;
+    parts.unit = text.substring((negative ? 1 : 0) + digits.length()).trimStart();
+    return parts;
+}
+
+/** Shorter names of units that mean the same. */
+juce::String shortUnit(const juce::String& unit)
+{
+    return unit == "sec" ? "s" : unit;
+}
+
+/** The number rounded to `decimals` places (juce::String takes 0 places as "all it needs"). */
+juce::String withDecimals(double number, int decimals)
+{
+    return decimals > 0 ? juce::String(number, decimals) : juce::String((juce::int64) std::llround(number));
+}
+
+/** Every honest form of a number with a unit, the most informative first. */
+juce::StringArray shorterForms(const NumberAndUnit& parts)
+{
+    juce::StringArray forms;
+    for (const auto& unit : { parts.unit, shortUnit(parts.unit), juce::String() })
+        for (int d = parts.decimals; d >= 0; --d)
+            forms.add(withDecimals(parts.number, d) + unit);
+    if (std::abs(parts.number) >= 1000.0)
+        for (int d = 2; d >= 0; --d)
+            forms.add(withDecimals(parts.number / 1000.0, d) + "k");
+    return forms;
+}
+} // namespace
+
+juce::String fitValueText(const juce::String& text, int maximumLength)
+{
+    if (maximumLength <= 0 || text.length() <= maximumLength)
+        return text;
+
+    juce::StringArray forms;
+    if (text.containsChar('/'))
+        forms.add(text.upToFirstOccurrenceOf("/", false, false)); // the dry share, as it reads back
+    else if (const auto parts = splitNumberAndUnit(text))
+        forms = shorterForms(*parts);
+    else
+        return text.substring(0, maximumLength); // a name: no number to change
+
+    juce::String shortest = text;
+    for (const auto& form : forms)
+    {
+        if (form.length() <= maximumLength)
+            return form;
+        if (form.length() < shortest.length())
+            shortest = form;
+    }
+    return shortest;
+}
+
 } // namespace vantrel
 
 namespace vantrel

@@ -25,6 +25,15 @@ juce::String milliSecondsText(float milliseconds);
 /** Hertz with two decimals and " hz" ("12000.00 hz"). */
 juce::String frequencyText(float hertz);
 
+/** A value text shortened to at most maximumLength characters without showing another number:
+    the space before the unit goes, then decimals (rounded) with the unit kept, then the unit,
+    then thousands are written with "k"; a dry/wet text keeps its dry share, which is how it
+    reads back ("70/30" at 4 is "70"). "12000.00 hz" at 8 is "12000hz", at 4 "12k"; "100.0%" at 4
+    is "100%"; "10.0 ms" at 4 is "10ms". A text that names no number ("On", a choice) is cut.
+    When no honest form fits, the shortest one comes back even though it is longer.
+    maximumLength 0 or less: the text unchanged. */
+juce::String fitValueText(const juce::String& text, int maximumLength);
+
 } // namespace vantrel
 
 namespace vantrel

@@ -56,12 +56,18 @@ void ObloAudioProcessor::getStateInformation(juce::MemoryBlock& destData)
     }
 
     if (auto xml = state.createStateXml())
+    {
+        compareSlots.writeTo(*xml);
         copyXmlToBinary(*xml, destData);
+    }
 }
 
 void ObloAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
     state.loadFromBinary(data, sizeInBytes);
+    // Parsed once more for the A/B slot; a chunk the state refused changes neither.
+    if (const auto tree = PluginState::decodeChunk(data, sizeInBytes); tree != nullptr && tree->hasTagName("PluginState"))
+        compareSlots.readFrom(*tree);
     editorWidth = leadingInteger(state.getStringProperty("UIWidth"));
     editorHeight = leadingInteger(state.getStringProperty("UIHeight"));
 }

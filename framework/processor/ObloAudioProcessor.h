@@ -4,6 +4,7 @@
 
 #include <atomic>
 
+#include "framework/state/CompareSlots.h"
 #include "framework/state/PluginState.h"
 
 namespace vantrel
@@ -35,11 +36,12 @@ public:
     const juce::String getProgramName(int index) override;
     void changeProgramName(int, const juce::String&) override {}
 
-    /** Stores the editor size (when known) as "UIWidth"/"UIHeight" and writes the state tree
-        in JUCE's binary XML wrapper. */
+    /** Stores the editor size (when known) as "UIWidth"/"UIHeight" and writes the state tree,
+        with the other A/B slot, in JUCE's binary XML wrapper. */
     void getStateInformation(juce::MemoryBlock& destData) override;
     /** Loads a host chunk (PluginState::loadFromBinary: the callback lock only for the swap),
-        then reads the editor size back. */
+        then reads the editor size and the other A/B slot back (a chunk without one opens as
+        A = B). */
     void setStateInformation(const void* data, int sizeInBytes) override;
 
     const juce::String getInputChannelName(int index) const override { return juce::String(index + 1); }
@@ -55,6 +57,8 @@ public:
     void stateLoaded() override {}
 
     PluginState state;
+    /** The A and B settings the editor compares; the host chunk keeps both. */
+    CompareSlots compareSlots { state };
     /** Editor size in pixels as last set by the editor (message thread), 0 when unknown; read
         and restored on the host's state threads. */
     std::atomic<int> editorWidth { 0 };

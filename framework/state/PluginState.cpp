@@ -1,6 +1,7 @@
 #include "framework/state/PluginState.h"
 
 #include "framework/processor/ObloAudioProcessor.h"
+#include "framework/state/EditHistory.h"
 #include "framework/state/XmlWellFormed.h"
 
 #include <cmath>
@@ -42,6 +43,7 @@ PluginState::PluginState(ObloAudioProcessor& owner)
 
 PluginState::~PluginState()
 {
+    editHistory.reset(); // it listens to the parameters
     presetNotifier.cancelPendingUpdate();
     refreshTimer.stopTimer();
     tempo.stopTimer();
@@ -401,6 +403,13 @@ void PluginState::parameterEditedByUser(ObloAudioParameter* parameter)
 {
     if (parameter->editsMarkPresetModified)
         setPresetModified(true);
+}
+
+EditHistory& PluginState::getEditHistory()
+{
+    if (editHistory == nullptr)
+        editHistory = std::make_unique<EditHistory>(*this);
+    return *editHistory;
 }
 
 //==============================================================================

@@ -24,6 +24,7 @@ namespace vantrel
 {
 
 class ObloAudioProcessor;
+class EditHistory;
 
 /**
     Everything about a plug-in instance that outlives a block of audio: the registered parameters
@@ -224,6 +225,10 @@ public:
         Not for the audio thread (it posts a message). */
     void setPresetModified(bool modified);
 
+    /** The instance's undo and redo of the user's own changes, created at the first call (after
+        every parameter is registered). It outlives editors. Message thread. */
+    EditHistory& getEditHistory();
+
     //==============================================================================
     void parameterChanged(ObloAudioParameter*) override {}
     void contextMenuItemChosen(ObloAudioParameter*, int) override {}
@@ -279,8 +284,8 @@ public:
         missing presetFolder leaves the list as it was. */
     void rescanPresets();
 
-    /** Position in the combined list (built-in presets first) of the first preset whose file
-        name equals `file`'s, or -1. Only names are compared, not folders. */
+    /** Position of `file` in the combined list (built-in presets first), or -1 when the list
+        does not hold that very file: files of the same name in other banks are other presets. */
     int findPresetIndex(const juce::File& file) const;
 
     /** Writes the current tree to `file`, replacing an existing file atomically, rescans, and
@@ -416,6 +421,8 @@ private:
     PresetNotifier presetNotifier { *this };
     /** Guarded by stateLock. */
     juce::String failedPresetName;
+    /** Message thread only; made by getEditHistory. */
+    std::unique_ptr<EditHistory> editHistory;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PluginState)
 };

@@ -2,6 +2,7 @@
 // files, the preset menu and the "Save..." dialog. Everything here runs on the message thread.
 
 #include "framework/state/PluginState.h"
+#include "framework/state/EditHistory.h"
 #include "framework/state/PresetLibrary.h"
 #include "framework/state/XmlWellFormed.h"
 
@@ -44,6 +45,34 @@ bool loadCombinedPosition(PluginState& state, int position)
     return loadBuiltInPreset(state, position);
 }
 
+// "Undo <what>" and "Redo <what>" above the presets once there is something to undo or redo.
+// Their items act themselves and answer the menu with an ID below 1, which loads nothing.
+juce::PopupMenu withUndoItems(PluginState& state, const juce::PopupMenu& presets)
+{
+    auto& history = state.getEditHistory();
+    if (! history.canUndo() && ! history.canRedo())
+        return presets;
+
+    juce::PopupMenu menu;
+    const auto undoName = history.getUndoName(), redoName = history.getRedoName();
+    const juce::WeakReference<PluginState> alive(&state);
+    menu.addItem(undoName.isEmpty() ? "Undo" : "Undo " + undoName, history.canUndo(), false, [alive] {
+        if (alive != nullptr)
+            alive->getEditHistory().undo();
+    });
+    menu.addItem(redoName.isEmpty() ? "Redo" : "Redo " + redoName, history.canRedo(), false, [alive] {
+        if (alive != nullptr)
+            alive->getEditHistory().redo();
+    });
+    if (presets.getNumItems() > 0)
+    {
+        menu.addSeparator();
+        for (juce::PopupMenu::MenuItemIterator items(presets); items.next();)
+            menu.addItem(items.getItem());
+    }
+    return menu;
+}
+
 // Without a usable current file, next and previous both start the list from its first file.
 bool loadFirstPresetFile(PluginState& state)
 {
@@ -74,11 +103,10 @@ void PluginState::rescanPresets()
 
 int PluginState::findPresetIndex(const juce::File& file) const
 {
-    const auto name = file.getFileName();
-    for (int i = 0; i < presetFiles.size(); ++i)
-        if (presetFiles.getReference(i).getFileName() == name)
-            return builtInPresets.size() + i;
-    return -1;
+    // By the whole path: banks may hold files of the same name ("Vocal Plate.tz5" in a factory
+    // bank and in a bank of the user's), and each is a stop of its own for next and previous.
+    const int index = presetFiles.indexOf(file);
+    return index < 0 ? -1 : builtInPresets.size() + index;
 }
 
 //==============================================================================
@@ -137,9 +165,8 @@ bool PluginState::loadPresetFile(const juce::File& file)
     }
 
     const juce::ScopedLock sl(stateLock); // values and name change together
-    const int index = findPresetIndex(file);
-    if (index != -1)
-        currentPresetIndex = index;
+    // A file outside the list has no position: next and previous then start from the first file.
+    currentPresetIndex = findPresetIndex(file);
     currentPresetFile = file;
     loadStateXml(tree.get(), LoadSource::preset);
 
@@ -253,20 +280,28 @@ void PluginState::showPresetMenu(juce::Component& anchor, std::function<void(con
     {
         if (self == nullptr)
             return;
-        const auto name = self->presetMenuItemChosen(files, itemId);
+        // A load from the menu is one step of the user's; a dismissal or an undo item is none.
+        auto name = self->getPresetName();
+        if (itemId > 0)
+            self->getEditHistory().performStep([&] {
+                name = self->presetMenuItemChosen(files, itemId);
+                return "Load " + name;
+            });
         if (anchorAlive != nullptr && onDone != nullptr)
             onDone(name);
     };
 
+    auto menu = withUndoItems(*this, presetMenu.menu);
+
     // JUCE shows no window for an empty menu and never calls back; answer as a dismissal.
-    if (presetMenu.menu.getNumItems() == 0)
+    if (menu.getNumItems() == 0)
     {
         juce::MessageManager::callAsync([finish] { finish(0); });
         return;
     }
 
-    presetMenu.menu.setLookAndFeel(&anchor.getLookAndFeel());
-    presetMenu.menu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(&anchor), std::move(finish));
+    menu.setLookAndFeel(&anchor.getLookAndFeel());
+    menu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(&anchor), std::move(finish));
 }
 
 //==============================================================================

@@ -17,6 +17,7 @@
 //   tz5-outside mix-knob                           where the Dry/Wet knob sits on the panel:
 //                                                  "X Y ASPECT", X and Y as fractions of the
 //                                                  panel's width and height, ASPECT = height/width
+//   tz5-outside knob ID                            the same for the knob of parameter ID
 // Exit code 0: passed; 1: the measurement failed; 2: bad arguments or files.
 
 #include "product/MainUI.h"
@@ -179,14 +180,21 @@ int encodeState(const juce::StringArray& settings)
     return passed;
 }
 
-int printMixKnobPlace()
+int printKnobPlace(const juce::String& parameterId)
 {
     VantrelAlgorithmicReverbAudioProcessor processor;
-    MainUI panel(processor.state);
-    const auto centre = panel.mixKnob.getBounds().getCentre().toDouble();
-    std::cout << centre.x / PanelLayout::panelWidth << " " << centre.y / PanelLayout::panelHeight << " "
-              << (double) PanelLayout::panelHeight / PanelLayout::panelWidth << "\n";
-    return passed;
+    MainUI panel(processor.state, processor.compareSlots);
+    const auto name = processor.state.findParameter(parameterId)->getName(0);
+    for (auto* child : panel.getChildren())
+        if (dynamic_cast<vantrel::Knob*>(child) != nullptr && child->getName() == name)
+        {
+            const auto centre = child->getBounds().getCentre().toDouble();
+            std::cout << centre.x / PanelLayout::panelWidth << " " << centre.y / PanelLayout::panelHeight << " "
+                      << (double) PanelLayout::panelHeight / PanelLayout::panelWidth << "\n";
+            return passed;
+        }
+    std::cerr << "no knob of parameter " << parameterId << "\n";
+    return unusable;
 }
 
 int run(const juce::StringArray& a)
@@ -207,7 +215,9 @@ int run(const juce::StringArray& a)
     if (command == "state-encode")
         return encodeState(juce::StringArray(a.begin() + 1, a.size() - 1));
     if (command == "mix-knob")
-        return printMixKnobPlace();
+        return printKnobPlace("mix");
+    if (command == "knob" && a.size() == 2)
+        return printKnobPlace(a[1]);
     std::cerr << "usage: see the top of tests/outside/OutsideMain.cpp\n";
     return unusable;
 }

@@ -12,34 +12,10 @@ if [ -z "${DISPLAY:-}" ]; then
     exec xvfb-run -a -s "-screen 0 1920x1080x24" "$0" "$@"
 fi
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/tz5-standalone.XXXXXX")
-pid=
-cleanup() {
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
 fail() { echo "show-editor: $*" >&2; exit 1; }
-
-"$app" >"$work/out.log" 2>&1 &
-pid=$!
-
-# The window appears within a few seconds (the audio devices are probed first); it is created
-# small and then takes the editor's size. xwininfo lists it as
-#   0x200006 "Vantrel TZ5 Reverb": (...)  799x388+561+346  +561+346
-window_line() {
-    xwininfo -root -tree 2>/dev/null | grep -F '"Vantrel TZ5 Reverb":' | head -n 1 || true
-}
-width=0 height=0 x=0 y=0
-for _ in $(seq 1 150); do
-    kill -0 "$pid" 2>/dev/null || { cat "$work/out.log" >&2; fail "the program exited early"; }
-    read -r width height x y < <(window_line | grep -oE '[0-9]+x[0-9]+\+-?[0-9]+\+-?[0-9]+ +\+-?[0-9]+\+-?[0-9]+' \
-        | sed -E 's/^([0-9]+)x([0-9]+)\+-?[0-9]+\+-?[0-9]+ +\+(-?[0-9]+)\+(-?[0-9]+)$/\1 \2 \3 \4/' || true) || true
-    [ "${width:-0}" -ge 797 ] && [ "${height:-0}" -ge 330 ] && break
-    sleep 0.1
-done
-[ "${width:-0}" -ge 797 ] && [ "${height:-0}" -ge 330 ] \
-    || fail "no window \"Vantrel TZ5 Reverb\" of at least the editor's 797 x 330 appeared (last: ${width}x${height})"
+. "$(dirname "$0")/standalone.sh"
+start_standalone "$app"
+wait_for_editor
 
 # It must stay up, and have painted, a moment later.
 sleep 3

@@ -7,9 +7,11 @@
 //                      program name
 //   message thread     parameter refreshes, meter timer, a host reading texts, an editor
 //                      dragging a knob (gestures belong to this thread only), saving and
-//                      loading preset files
+//                      loading preset files, switching A and B, a typed value and its undo
 // The test passes when the program finishes without a report.
 
+#include "framework/state/EditHistory.h"
+#include "framework/ui/KnobMenu.h"
 #include "product/VantrelAlgorithmicReverbAudioProcessor.h"
 #include "tests/support/MessageLoop.h"
 
@@ -140,6 +142,14 @@ TEST(ProcessorConcurrency, AutomationAudioStateAndMessageThreadsShareOneProcesso
         knob->beginChangeGesture();
         knob->setValueNotifyingHost(random.nextFloat());
         knob->endChangeGesture();
+        if (round % 4 == 0)
+            processor.compareSlots.switchSlots(); // the host saves both slots meanwhile
+        if (round % 5 == 0)
+        {
+            auto& history = processor.state.getEditHistory();
+            vantrel::enterTypedValue(*processor.state.findParameter("size"), history, round % 10 == 0 ? "40%" : "60%");
+            history.undo();
+        }
         juce::Thread::sleep(1);
     }
 

@@ -43,6 +43,18 @@ const Asset assets[] = {
     { "lock_on", TZ5Assets::lock_on_png, TZ5Assets::lock_on_pngSize, mixLockButton.width, mixLockButton.height, true },
     { "lock_off", TZ5Assets::lock_off_png, TZ5Assets::lock_off_pngSize, mixLockButton.width, mixLockButton.height, true },
     { "lock_over", TZ5Assets::lock_over_png, TZ5Assets::lock_over_pngSize, mixLockButton.width, mixLockButton.height, true },
+    { "compare_a_on", TZ5Assets::compare_a_on_png, TZ5Assets::compare_a_on_pngSize, compareButton.width, compareButton.height, false },
+    { "compare_a_off", TZ5Assets::compare_a_off_png, TZ5Assets::compare_a_off_pngSize, compareButton.width, compareButton.height, false },
+    { "compare_a_over", TZ5Assets::compare_a_over_png, TZ5Assets::compare_a_over_pngSize, compareButton.width, compareButton.height, false },
+    { "compare_b_on", TZ5Assets::compare_b_on_png, TZ5Assets::compare_b_on_pngSize, compareButton.width, compareButton.height, false },
+    { "compare_b_off", TZ5Assets::compare_b_off_png, TZ5Assets::compare_b_off_pngSize, compareButton.width, compareButton.height, false },
+    { "compare_b_over", TZ5Assets::compare_b_over_png, TZ5Assets::compare_b_over_pngSize, compareButton.width, compareButton.height, false },
+    { "copy_a_on", TZ5Assets::copy_a_on_png, TZ5Assets::copy_a_on_pngSize, copyButton.width, copyButton.height, false },
+    { "copy_a_off", TZ5Assets::copy_a_off_png, TZ5Assets::copy_a_off_pngSize, copyButton.width, copyButton.height, false },
+    { "copy_a_over", TZ5Assets::copy_a_over_png, TZ5Assets::copy_a_over_pngSize, copyButton.width, copyButton.height, false },
+    { "copy_b_on", TZ5Assets::copy_b_on_png, TZ5Assets::copy_b_on_pngSize, copyButton.width, copyButton.height, false },
+    { "copy_b_off", TZ5Assets::copy_b_off_png, TZ5Assets::copy_b_off_pngSize, copyButton.width, copyButton.height, false },
+    { "copy_b_over", TZ5Assets::copy_b_over_png, TZ5Assets::copy_b_over_pngSize, copyButton.width, copyButton.height, false },
 };
 
 juce::Image load(const char* data, int size)

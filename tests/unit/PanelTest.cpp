@@ -8,105 +8,13 @@
 #include "product/VantrelAlgorithmicReverbAudioProcessor.h"
 #include "product/VantrelAlgorithmicReverbAudioProcessorEditor.h"
 #include "tests/support/EditorTestSupport.h"
+#include "tests/support/PanelOnScreen.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <thread>
 
-namespace
-{
-using Editor = VantrelAlgorithmicReverbAudioProcessorEditor;
-
-struct HostCounter : juce::AudioProcessorListener
-{
-    explicit HostCounter(juce::AudioProcessor& p) : processor(p) { processor.addListener(this); }
-    ~HostCounter() override { processor.removeListener(this); }
-    void audioProcessorParameterChanged(juce::AudioProcessor*, int index, float) override
-    {
-        changed.add(index);
-        if (! open.contains(index))
-            changesOutsideGestures.add(index);
-    }
-    void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override {}
-    void audioProcessorParameterChangeGestureBegin(juce::AudioProcessor*, int index) override
-    {
-        ++gestures;
-        open.add(index);
-    }
-    void audioProcessorParameterChangeGestureEnd(juce::AudioProcessor*, int index) override
-    {
-        ++gestureEnds;
-        open.removeFirstMatchingValue(index);
-    }
-
-    juce::AudioProcessor& processor;
-    juce::Array<int> changed, changesOutsideGestures;
-    juce::Array<int> open; ///< parameters inside a gesture now
-    int gestures = 0, gestureEnds = 0;
-};
-
-using tz5test::findInside;
-
-/** Menus and dialogs of the whole editor open in real windows: a little more time than usual. */
-template <typename Predicate>
-bool pumpUntil(Predicate done)
-{
-    return tz5test::pumpMessagesUntil(done, 3000);
-}
-
-class PanelOnScreen : public ::testing::Test
-{
-protected:
-    PanelOnScreen()
-    {
-        vantrel::ObloAudioProcessorEditor::getSizeFile(processor.state).deleteFile();
-        window = std::make_unique<tz5test::HostWindow>(processor);
-        mouse = std::make_unique<tz5test::DesktopMouse>(*window);
-    }
-
-    ~PanelOnScreen() override
-    {
-        mouse.reset();
-        window.reset();
-        vantrel::ObloAudioProcessorEditor::getSizeFile(processor.state).deleteFile();
-    }
-
-    Editor& editor() { return dynamic_cast<Editor&>(*window->editor); }
-    MainUI& panel() { return editor().getPanel(); }
-    vantrel::ObloAudioParameter& parameter(const char* id) { return *processor.state.findParameter(id); }
-
-    /** Where a control's centre (or another point of it) is, in window pixels. */
-    juce::Point<float> on(juce::Component& control, juce::Point<float> relative = { 0.5f, 0.5f })
-    {
-        const auto local = juce::Point<float>(relative.x * (float) control.getWidth(),
-                                              relative.y * (float) control.getHeight());
-        return window->getLocalPoint(&control, local);
-    }
-
-    /** Lets pending parameter refreshes and messages run, as the message thread would. */
-    void settle()
-    {
-        processor.state.dispatchPendingUpdates();
-        tz5test::pumpMessages();
-    }
-
-    vantrel::PopupDisplayComponent* bubble() { return findInside<vantrel::PopupDisplayComponent>(&editor()); }
-
-    /** The library holds only what the test saves: the factory set installed at start goes. */
-    void emptyLibrary()
-    {
-        auto& state = processor.state;
-        state.presetFolder.deleteRecursively();
-        state.presetFolder.createDirectory();
-        state.rescanPresets();
-    }
-
-    VantrelAlgorithmicReverbAudioProcessor processor;
-    std::unique_ptr<tz5test::HostWindow> window;
-    std::unique_ptr<tz5test::DesktopMouse> mouse;
-};
-} // namespace
 
 TEST_F(PanelOnScreen, OpensAtHalfSizeWithEveryControlAtItsPlace)
 {
@@ -135,8 +43,11 @@ TEST_F(PanelOnScreen, OpensAtHalfSizeWithEveryControlAtItsPlace)
         { &p.presetNameButton, presetNameButton }, { &p.saveButton, saveButton },
         { &p.initButton, initButton },             { &p.inputMeter, inputMeter },
         { &p.outputMeter, outputMeter },           { &p.mixLockButton, mixLockButton },
+        { &p.compareButton, compareButton },       { &p.copyButton, copyButton },
     };
-    ASSERT_EQ(p.getNumChildComponents(), (int) std::size(table));
+    // The tooltip window comes last, above every control.
+    ASSERT_EQ(p.getNumChildComponents(), (int) std::size(table) + 1);
+    EXPECT_NE(dynamic_cast<juce::TooltipWindow*>(p.getChildComponent((int) std::size(table))), nullptr);
     for (int i = 0; i < (int) std::size(table); ++i)
     {
         const auto& row = table[i];
@@ -250,7 +161,9 @@ TEST_F(PanelOnScreen, KnobDragsReachTheHostWithGesturesDoubleClickResetsAndRight
     settle();
     EXPECT_FLOAT_EQ(parameter("mix").getValue(), 1.0f) << "right button does not drag";
     EXPECT_TRUE(host.changed.isEmpty());
-    EXPECT_EQ(juce::Component::getCurrentlyModalComponent(), nullptr) << "no menu";
+    EXPECT_NE(juce::Component::getCurrentlyModalComponent(), nullptr) << "the knob's menu instead";
+    juce::PopupMenu::dismissAllActiveMenus();
+    settle();
 
     mouse->doubleClick(on(knob));
     settle();

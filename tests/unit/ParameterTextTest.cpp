@@ -53,7 +53,68 @@ TEST(ParameterText, ValueTextsOfTheReverbParameters)
         auto other = make(c.id);
         other->setValue(c.normalised == 0.5f ? 0.25f : 0.5f);
         EXPECT_EQ(other->getText(p->getValue(), 0), juce::String(c.text)) << c.id << " at " << c.normalised;
-        EXPECT_EQ(other->getText(p->getValue(), 4), juce::String(c.text).substring(0, 4)) << "length respected";
+    }
+}
+
+// Hosts with short displays pass a length: the text shrinks without ever showing another number.
+TEST(ParameterText, ShortTextsKeepTheirNumber)
+{
+    const struct
+    {
+        const char* id;
+        float normalised;
+        const char* at4;
+        const char* at6;
+        const char* at8;
+    } cases[] = {
+        { "bypass", 1.0f, "On", "On", "On" },
+        { "predelay", atStart, "10ms", "10.0ms", "10.0 ms" },
+        { "predelay", 1.0f, "300", "300ms", "300.0 ms" },
+        { "size", 1.0f, "100%", "100.0%", "100.0%" },
+        { "size", 0.5555556f, "56%", "55.6%", "55.6%" },
+        { "band", atStart, "12k", "12000", "12000hz" },
+        { "band", 0.0f, "1000", "1000hz", "1000.0hz" },
+        { "damp", atStart, "9500", "9500hz", "9500.0hz" },
+        { "mix", 0.3f, "70", "70/30", "70/30" },
+        { "mix", 0.0f, "100", "100/0", "100/0" },
+        { "mix", 1.0f, "0", "0/100", "0/100" },
+    };
+    for (const auto& c : cases)
+    {
+        auto p = make(c.id);
+        const auto v = c.normalised == atStart ? p->getValue() : c.normalised;
+        const std::pair<int, const char*> lengths[] = { { 4, c.at4 }, { 6, c.at6 }, { 8, c.at8 } };
+        for (const auto& [length, expected] : lengths)
+            EXPECT_EQ(p->getText(v, length), juce::String(expected)) << c.id << " at length " << length;
+    }
+
+    // Every kind over its range: the short text fits and reads back as the full text's number,
+    // to the precision it shows ("12k" is 12000 to the nearest thousand).
+    for (const auto& info : TZ5Parameters::table)
+    {
+        auto p = make(info.id);
+        for (int step = 0; step <= 20; ++step)
+        {
+            const float v = (float) step / 20.0f;
+            const auto full = p->getText(v, 0);
+            for (const int length : { 4, 6, 8 })
+            {
+                const auto shortText = p->getText(v, length);
+                SCOPED_TRACE(full + " at " + juce::String(length) + ": " + shortText);
+                EXPECT_LE(shortText.length(), length);
+                if (full.containsChar('/') || ! full.containsAnyOf("0123456789"))
+                {
+                    EXPECT_TRUE(full.startsWith(shortText));
+                    continue;
+                }
+                const bool kilo = shortText.endsWith("k");
+                const double shown = shortText.getDoubleValue() * (kilo ? 1000.0 : 1.0);
+                const auto digits = shortText.initialSectionContainingOnly("0123456789.");
+                const int decimals = digits.containsChar('.') ? digits.fromFirstOccurrenceOf(".", false, false).length() : 0;
+                const double step = std::pow(10.0, -decimals) * (kilo ? 1000.0 : 1.0);
+                EXPECT_LE(std::abs(shown - full.getDoubleValue()), 0.5 * step + 1.0e-9);
+            }
+        }
     }
 }
 

@@ -123,29 +123,37 @@ TEST_F(PresetLibraryTest, ListsBanksThenRootFilesOneLevelDeepAndTheMenuFollowsTh
     }
 }
 
-TEST_F(PresetLibraryTest, SameNameInTwoBanksFindsTheFirstAndNextContinuesFromThere)
+TEST_F(PresetLibraryTest, SameNameInTwoBanksIsTwoStopsAndNextAndPreviousWalkTheWholeList)
 {
     writePreset("Halls/Big.tz5", 0.2);
     writePreset("Halls/Cathedral.tz5", 0.3);
     writePreset("Plates/Big.tz5", 0.4);
     writePreset("Plates/Bright.tz5", 0.6);
+    writePreset("Big.tz5", 0.7);
     TestProcessor processor;
     auto& state = processor.state;
+    const auto files = state.presetFiles;
+    ASSERT_EQ(files.size(), 5);
 
-    const auto paths = relativePaths(state.presetFiles);
-    const int firstBig = paths.indexOf(bankOf(paths[0]) + "/Big.tz5");
-    const auto secondBig = state.presetFiles[paths.indexOf(bankOf(paths[3]) + "/Big.tz5")];
+    // The second "Big" in the list is located as itself, not as the first one.
+    const auto paths = relativePaths(files);
+    const int secondBig = paths.indexOf(bankOf(paths[3]) + "/Big.tz5");
+    ASSERT_TRUE(state.loadPresetFile(files[secondBig]));
+    EXPECT_EQ(state.currentPresetIndex, secondBig);
+    EXPECT_EQ(state.findPresetIndex(files[secondBig]), secondBig);
+    EXPECT_FLOAT_EQ(processor.size(), bankOf(paths[secondBig]) == "Plates" ? 0.4f : 0.2f);
 
-    ASSERT_TRUE(state.loadPresetFile(secondBig));
-    EXPECT_EQ(state.currentPresetIndex, firstBig);
-    EXPECT_EQ(state.currentPresetFile, secondBig);
-    EXPECT_EQ(state.presetName, "Big");
-    EXPECT_EQ(state.bankName, secondBig.getParentDirectory().getFileName());
-    EXPECT_FLOAT_EQ(processor.size(), secondBig.getParentDirectory().getFileName() == "Plates" ? 0.4f : 0.2f);
+    // From the first file, next visits every file once in list order, and previous walks back.
+    ASSERT_TRUE(state.loadPresetFile(files[0]));
+    juce::Array<juce::File> visited { files[0] };
+    while (state.nextPreset())
+        visited.add(state.currentPresetFile);
+    EXPECT_EQ(visited, files);
 
-    ASSERT_TRUE(state.nextPreset());
-    EXPECT_EQ(state.currentPresetIndex, firstBig + 1);
-    EXPECT_EQ(state.currentPresetFile, state.presetFiles[firstBig + 1]);
+    juce::Array<juce::File> back { state.currentPresetFile };
+    while (state.previousPreset())
+        back.insert(0, state.currentPresetFile);
+    EXPECT_EQ(back, files);
 }
 
 TEST_F(PresetLibraryTest, StepsWithoutWrappingAndStartsFromTheFirstFile)
@@ -192,7 +200,7 @@ TEST_F(PresetLibraryTest, EmptyLibraryLoadsNothing)
     EXPECT_EQ(layoutOf(state.createPresetMenu().menu).items.size(), 0u);
 }
 
-TEST_F(PresetLibraryTest, SavingOutsideTheLibraryGivesIndexMinusOneUnlessALibraryFileHasTheName)
+TEST_F(PresetLibraryTest, SavingOutsideTheLibraryGivesIndexMinusOneEvenWhenALibraryFileHasTheName)
 {
     writePreset("Halls/A.tz5", 0.1);
     writePreset("Halls/B.tz5", 0.2);
@@ -210,7 +218,7 @@ TEST_F(PresetLibraryTest, SavingOutsideTheLibraryGivesIndexMinusOneUnlessALibrar
     EXPECT_EQ(state.currentPresetIndex, 0);
 
     ASSERT_TRUE(state.savePresetToFile(elsewhere.getChildFile("B.tz5")));
-    EXPECT_EQ(state.currentPresetIndex, state.presetFiles.indexOf(presetFolder().getChildFile("Halls/B.tz5")));
+    EXPECT_EQ(state.currentPresetIndex, -1) << "Halls/B.tz5 is another preset";
 }
 
 TEST_F(PresetLibraryTest, SavedFileHoldsThePreviousNamesAndLoadsUnderItsOwn)

@@ -94,6 +94,9 @@ TEST(ProcessorBase, ChunkIsJucesBinaryXmlAroundTheTree)
     const auto chunk = chunkOf(processor);
     auto tree = juce::AudioProcessor::getXmlFromBinary(chunk.getData(), (int) chunk.getSize());
     ASSERT_NE(tree, nullptr);
+    // The tree a preset file holds, and the other A/B slot beside it.
+    ASSERT_NE(tree->getChildByName(vantrel::CompareSlots::elementTag), nullptr);
+    tree->deleteAllChildElementsWithTagName(vantrel::CompareSlots::elementTag);
     EXPECT_TRUE(tree->isEquivalentTo(processor.state.createStateXml().get(), false));
 }
 

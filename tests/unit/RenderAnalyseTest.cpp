@@ -1,8 +1,10 @@
 // tz5-render --analyse, --list-presets and --preset NAME end to end, as a user runs them.
 
+#include "product/DecayReadout.h"
 #include "product/DryWetLock.h"
 #include "product/TZ5FactoryPresets.h"
 #include "product/VantrelAlgorithmicReverbAudioProcessor.h"
+#include "tests/support/MessageLoop.h"
 #include "tests/support/ReverbUserFolder.h"
 #include "tools/render/AudioFiles.h"
 #include "tools/render/ParameterSettings.h"
@@ -235,3 +237,62 @@ TEST_F(RenderAnalyse, ReadsIdsAsSetDoesRefusesWhatItCannotHonourAndWritesJson)
     const auto given = juce::JSON::parse(printed());
     EXPECT_TRUE(given["bands"][0]["channels"][0]["t30"].isVoid()) << "n/m is null:\n" << printed();
 }
+
+// The editor's T30 readout measures the very response --analyse writes, through the same analysis.
+TEST_F(RenderAnalyse, EditorsDecayReadoutEqualsAnalyseForTheSameSettings)
+{
+    const char* settings[] = { "", "--set size=20% --set damp=3000hz", "--set size=95% --set band=5khz --set earlySize=80%" };
+    for (const auto* set : settings)
+    {
+        SCOPED_TRACE(set);
+        ASSERT_EQ(run((juce::String("--analyse -o ir.wav ") + set).trim()), 0) << err.str();
+        LoadedAudio analysed;
+        juce::String error;
+        ASSERT_TRUE(readInputAudio(folder.getChildFile("ir.wav"), analysed, error)) << error;
+
+        // The same settings in a processor, as the editor reads them.
+        VantrelAlgorithmicReverbAudioProcessor processor;
+        for (const auto& word : juce::StringArray::fromTokens(set, " ", ""))
+            if (word.contains("="))
+            {
+                auto* p = processor.state.findParameter(word.upToFirstOccurrenceOf("=", false, false));
+                p->setValue(p->getValueForText(word.fromFirstOccurrenceOf("=", false, false)));
+            }
+        const auto readoutSettings = DecayReadout::settingsOf(processor.state);
+        const auto response = DecayReadout::impulseResponse(readoutSettings, [] { return true; });
+        ASSERT_EQ(response.getNumSamples(), analysed.samples.getNumSamples());
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < response.getNumSamples(); ++i)
+                ASSERT_EQ(response.getSample(channel, i), analysed.samples.getSample(channel, i)) << channel << " " << i;
+
+        const auto figure = DecayReadout::measure(readoutSettings);
+        ASSERT_TRUE(figure.has_value());
+        const double printedMean = 0.5 * (this->figure("broadband", 4) + this->figure("broadband", 5));
+        EXPECT_NEAR(*figure, printedMean, 0.0051) << "the printed figures have two decimals";
+    }
+}
+
+// Asked while a knob moves, the readout measures only where the settings come to rest, off the
+// message thread, and keeps each figure.
+TEST(DecayReadout, DebouncedMeasuredInTheBackgroundAndKept)
+{
+    int arrived = 0;
+    DecayReadout readout([&] { ++arrived; });
+    VantrelAlgorithmicReverbAudioProcessor processor;
+    auto settings = DecayReadout::settingsOf(processor.state);
+    EXPECT_EQ(settings[(size_t) VantrelAlgorithmicReverbAudioProcessor::mixSlot], 1.0f) << "fully wet, as --analyse";
+
+    for (float size = 0.3f; size < 0.6f; size += 0.05f)
+    {
+        settings[(size_t) VantrelAlgorithmicReverbAudioProcessor::sizeSlot] = size;
+        EXPECT_FALSE(readout.figureFor(settings).has_value());
+    }
+    EXPECT_EQ(DecayReadout::suffixFor(readout.figureFor(settings)), "") << "nothing shown while it is measured";
+    ASSERT_TRUE(tz5test::pumpMessagesUntil([&] { return arrived > 0; }, 60000));
+    EXPECT_EQ(arrived, 1) << "only the settings at rest are measured";
+    const auto figure = readout.figureFor(settings);
+    ASSERT_TRUE(figure.has_value() && figure->has_value());
+    EXPECT_EQ(DecayReadout::suffixFor(figure), juce::String::fromUTF8(" \xc2\xb7 ") + juce::String(**figure, 1) + " s");
+    EXPECT_EQ(*figure, DecayReadout::measure(settings));
+}
+

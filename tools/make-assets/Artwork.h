@@ -60,6 +60,12 @@ juce::Image drawArrowButton(bool pointsRight, ButtonFace face);
 /** 132 × 54 opaque face with a word; `lit` is the colour of the on face. */
 juce::Image drawWordButton(const juce::String& word, ButtonFace face, juce::Colour lit);
 
+/** The A/B switch's face (PanelLayout::compareButton): "A B" with the current slot's letter lit. */
+juce::Image drawCompareButton(bool bCurrent, ButtonFace face);
+
+/** The copy button's face (PanelLayout::copyButton): "A→B", or "B→A" while B is current. */
+juce::Image drawCopyButton(bool bCurrent, ButtonFace face);
+
 /** 40 × 40 round cap with a padlock, transparent around the cap: on = closed and lit. */
 juce::Image drawLockButton(ButtonFace face);
 } // namespace art

@@ -264,7 +264,7 @@ void drawMeterSection(juce::Image& surface)
 void drawBottomBar(juce::Image& surface)
 {
     for (const auto& button : { layout::previousButton, layout::nextButton, layout::saveButton,
-                                layout::initButton, layout::bypassButton })
+                                layout::initButton, layout::compareButton, layout::copyButton, layout::bypassButton })
         drawWell(surface, button.rect().toFloat().expanded(1.0f), 8.0f, palette::well);
 
     const auto display = layout::presetNameButton.rect().toFloat().expanded(3.0f);

@@ -16,6 +16,8 @@ constexpr auto arrowButton = layout::previousButton, wordButton = layout::saveBu
 constexpr bool sameSize(layout::Box a, layout::Box b) { return a.width == b.width && a.height == b.height; }
 static_assert(sameSize(layout::nextButton, arrowButton));
 static_assert(sameSize(layout::initButton, wordButton) && sameSize(layout::bypassButton, wordButton));
+constexpr auto compareButton = layout::compareButton;
+static_assert(sameSize(layout::copyButton, compareButton));
 
 struct Look
 {
@@ -115,5 +117,46 @@ juce::Image drawWordButton(const juce::String& word, ButtonFace face, juce::Colo
         g.drawText(word, cap.translated(0.0f, 0.5f), juce::Justification::centred, false);
     };
     return drawButton(wordButton.width, wordButton.height, face, lit, drawWord);
+}
+
+juce::Image drawCompareButton(bool bCurrent, ButtonFace face)
+{
+    // The current slot's letter in the face's colour, the other one faint, a bar between them.
+    const auto drawLetters = [bCurrent](juce::Graphics& g, juce::Rectangle<float> cap) {
+        const auto half = cap.getWidth() / 2.0f;
+        g.setFont(sans(28.0f, true)); // larger than the words: single letters, read at a glance
+        for (int i = 0; i < 2; ++i)
+        {
+            const juce::Graphics::ScopedSaveState saved(g);
+            g.setOpacity((i == 1) == bCurrent ? 1.0f : 0.3f);
+            g.drawText(i == 0 ? "A" : "B", cap.withWidth(half).translated((float) i * half, 0.5f),
+                       juce::Justification::centred, false);
+        }
+        g.setOpacity(0.5f);
+        g.fillRect(juce::Rectangle<float>(2.0f, cap.getHeight() * 0.44f).withCentre(cap.getCentre()));
+        g.setOpacity(1.0f);
+    };
+    return drawButton(compareButton.width, compareButton.height, face, palette::green, drawLetters);
+}
+
+juce::Image drawCopyButton(bool bCurrent, ButtonFace face)
+{
+    // "A → B": the letters as on the switch, and an arrow drawn as strokes, which stays legible
+    // at the opening size where the font's arrow is a smudge.
+    const auto drawCopy = [bCurrent](juce::Graphics& g, juce::Rectangle<float> cap) {
+        const auto third = cap.getWidth() / 3.0f;
+        g.setFont(sans(26.0f, true));
+        g.drawText(bCurrent ? "B" : "A", cap.withWidth(third).translated(4.0f, 0.5f), juce::Justification::centred, false);
+        g.drawText(bCurrent ? "A" : "B", cap.withWidth(third).translated(2.0f * third - 4.0f, 0.5f), juce::Justification::centred, false);
+        const auto c = cap.getCentre();
+        juce::Path arrow;
+        arrow.startNewSubPath(c.x - 11.0f, c.y);
+        arrow.lineTo(c.x + 10.0f, c.y);
+        arrow.startNewSubPath(c.x + 4.0f, c.y - 6.0f);
+        arrow.lineTo(c.x + 10.5f, c.y);
+        arrow.lineTo(c.x + 4.0f, c.y + 6.0f);
+        g.strokePath(arrow, juce::PathStrokeType(3.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::rounded));
+    };
+    return drawButton(compareButton.width, compareButton.height, face, palette::green, drawCopy);
 }
 } // namespace art

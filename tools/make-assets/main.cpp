@@ -38,6 +38,10 @@ Images drawAll()
         images["init_" + s] = art::drawWordButton("Init", face, art::palette::green);
         images["bypass_" + s] = art::drawWordButton("Bypass", face, art::palette::amber);
         images["lock_" + s] = art::drawLockButton(face);
+        images["compare_a_" + s] = art::drawCompareButton(false, face);
+        images["compare_b_" + s] = art::drawCompareButton(true, face);
+        images["copy_a_" + s] = art::drawCopyButton(false, face);
+        images["copy_b_" + s] = art::drawCopyButton(true, face);
     }
     return images;
 }
@@ -78,6 +82,8 @@ juce::Image composePreview(Images& images)
     g.drawImageAt(images["init_over"], layout::initButton.x, layout::initButton.y);
     g.drawImageAt(images["bypass_on"], layout::bypassButton.x, layout::bypassButton.y);
     g.drawImageAt(images["lock_on"], layout::mixLockButton.x, layout::mixLockButton.y);
+    g.drawImageAt(images["compare_a_off"], layout::compareButton.x, layout::compareButton.y);
+    g.drawImageAt(images["copy_a_over"], layout::copyButton.x, layout::copyButton.y);
 
     // The preset name as the look and feel draws it: accent text in the panel's typeface, 30
     // pixels high, centred.

@@ -1,0 +1,30 @@
+# Sourced by the Standalone checks: starts the program and finds its editor window.
+#   start_standalone PROGRAM   starts it in the background (pid), with a work folder (work)
+#                              removed on exit together with the program
+#   wait_for_editor            sets width height x y of the window "Vantrel TZ5 Reverb" once it
+#                              has at least the editor's 797 x 330, or fails
+# The caller defines fail() and may set on_exit to a command run before the clean-up.
+
+start_standalone() {
+    work=$(mktemp -d "${TMPDIR:-/tmp}/tz5-standalone.XXXXXX")
+    pid=
+    trap 'eval "${on_exit:-}" || true; { [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null; } || true; rm -rf "$work"' EXIT
+    "$1" >"$work/out.log" 2>&1 &
+    pid=$!
+}
+
+# The window appears within a few seconds (the audio devices are probed first); it is created
+# small and then takes the editor's size. xwininfo lists it as
+#   0x200006 "Vantrel TZ5 Reverb": (...)  799x388+561+346  +561+346
+wait_for_editor() {
+    width=0 height=0 x=0 y=0
+    for _ in $(seq 1 150); do
+        kill -0 "$pid" 2>/dev/null || { cat "$work/out.log" >&2; fail "the program exited early"; }
+        read -r width height x y < <(xwininfo -root -tree 2>/dev/null | grep -F '"Vantrel TZ5 Reverb":' | head -n 1 \
+            | grep -oE '[0-9]+x[0-9]+\+-?[0-9]+\+-?[0-9]+ +\+-?[0-9]+\+-?[0-9]+' \
+            | sed -E 's/^([0-9]+)x([0-9]+)\+-?[0-9]+\+-?[0-9]+ +\+(-?[0-9]+)\+(-?[0-9]+)$/\1 \2 \3 \4/' || true) || true
+        [ "${width:-0}" -ge 797 ] && [ "${height:-0}" -ge 330 ] && return 0
+        sleep 0.1
+    done
+    fail "no window \"Vantrel TZ5 Reverb\" of at least the editor's 797 x 330 appeared (last: ${width}x${height})"
+}
