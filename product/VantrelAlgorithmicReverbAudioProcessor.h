@@ -71,8 +71,25 @@ public:
     /** The parameter ID of each slot, in slot order. */
     static const std::array<const juce::Identifier*, numEngineSlots>& engineSlotIds();
 
-    /** Hands a real value (the parameter's own units) to the engine's setter of the slot. */
-    static void applyToEngine(MegaTZ5Reverb& engine, int slot, float value) noexcept;
+    /** Hands a real value (the parameter's own units) to the engine's setter of the slot: the
+        plug-in's HostRateReverb, or a bare MegaTZ5Reverb (the decay readout's). */
+    template <typename Engine>
+    static void applyToEngine(Engine& engine, int slot, float value) noexcept
+    {
+        switch (slot)
+        {
+            case predelaySlot: engine.setPreDelay(value); break;        // ms, 0..300
+            case sizeSlot: engine.setSize(value); break;                // 0.1..1
+            case bandSlot: engine.setBandwidth(value); break;           // Hz, 1000..21000
+            case dampSlot: engine.setDamping(value); break;             // Hz, 15000 down to 1500
+            case widthSlot: engine.setWidth(value); break;              // 0..1
+            case mixSlot: engine.setMix(value); break;                  // 0..1
+            case modSlot: engine.setModulation((double) value); break;  // 0..2
+            case earlySizeSlot: engine.setEarlySize(value); break;      // 0.1..0.5
+            case earlyLevelSlot: engine.setEarlyLevel(value); break;    // 0..1.5
+            default: break;
+        }
+    }
 
 private:
     void registerParameters();

@@ -19,7 +19,7 @@
 #include "product/HostRateReverb.h"
 #include "product/TZ5FactoryPresets.h"
 #include "product/VantrelAlgorithmicReverbAudioProcessor.h"
-#include "tools/render/DecayAnalysis.h"
+#include "framework/dsp/DecayAnalysis.h"
 #include "tools/render/ParameterSettings.h"
 #include "tools/render/PresetLookup.h"
 #include "tools/render/Rendering.h"
@@ -31,6 +31,8 @@
 
 namespace
 {
+namespace decay = vantrel::decay;
+
 constexpr float impulseAtPlatesRate = 0.1f;
 
 /** The preset's response to an impulse of `height` in both channels, fully wet, `seconds` long. */
