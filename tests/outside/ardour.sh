@@ -121,7 +121,7 @@ levels_as_render lv2-first.wav "LV2 first bounce"
 port=$(grep -o '<Port symbol="mix" value="[^"]*"' "$session/tz5.ardour" | sed 's/.*value="//; s/"$//')
 [ "$port" = 100 ] || fail "the session holds the LV2's Dry/Wet port as \"$port\", not 100"
 state=$(find "$session/plugins" -name state.ttl | sort -V | tail -n 1)
-saved=$(grep -o ' mix="[^"]*"' "$state" | sed 's/.*="//; s/"$//')
+saved=$(grep -o ' mix="[^"]*"' "$state" | head -n 1 | sed 's/.*="//; s/"$//') # the tree's own, before its <Compare> slot
 awk -v v="$saved" 'BEGIN { exit !(v == 1) }' || fail "the LV2 state Ardour saved ($state) holds mix=\"$saved\", not 1"
 echo "ok: Ardour saved the LV2's Dry/Wet port as $port and its state with mix=$saved"
 
