@@ -2,7 +2,9 @@
 # Installs what is needed, builds everything and runs every test:
 #   release  the plug-in (VST3, LV2, Standalone), unit tests, renderer, benchmarks, host-level test,
 #            and the Debian package, built and checked unpacked (CTest label "package")
-#   outside  the release build in other hosts: pluginval, Ardour, JACK with the Standalone and jalv
+#   outside  the release build in other hosts: Ardour, JACK with the Standalone and jalv, the LV2
+#            in lv2file, lv2proc and ecasound, and pluginval when a binary is given
+#            (TZ5_PLUGINVAL or on PATH)
 #   asan     unit and fuzz tests under AddressSanitizer + UndefinedBehaviorSanitizer
 #   tsan     the concurrency test under ThreadSanitizer
 # Usage: ./test.sh [release] [outside] [asan] [tsan]     (no argument: all four)

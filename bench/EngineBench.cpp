@@ -2,18 +2,35 @@
 // instructions per stereo frame counted by callgrind, which is repeatable on shared machines
 // where times are not. See docs/benchmarks.md.
 
+#include "product/HostRateReverb.h"
 #include "product/MegaTZ5Reverb.h"
 #include "product/VantrelPlateReverb.h"
 #include "reference/EngineReference.h" // the plain per-sample engine, for the before/after figures
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
+
+// Every allocation of the program is counted, so a benchmark can tell whether its timed blocks
+// allocated.
+static std::atomic<long long> allocationCount { 0 };
+
+void* operator new(std::size_t size)
+{
+    allocationCount.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size > 0 ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace
 {
@@ -36,7 +53,7 @@ struct NoiseBlock
 
 /** The engine as the plug-in starts it: every parameter at its default, then the host's rate. */
 template <typename Engine = MegaTZ5Reverb>
-std::unique_ptr<Engine> makeEngine()
+std::unique_ptr<Engine> makeEngine(double rate = sampleRate)
 {
     auto engine = std::make_unique<Engine>();
     engine->setPreDelay(10.0f);
@@ -48,7 +65,7 @@ std::unique_ptr<Engine> makeEngine()
     engine->setWidth(1.0f);
     engine->setMix(0.3f);
     engine->setModulation(0.5); // keep the modulated paths busy
-    engine->setSampleRate(sampleRate);
+    engine->setSampleRate(rate);
     return engine;
 }
 
@@ -65,19 +82,22 @@ std::unique_ptr<VantrelPlateReverb> makePlate()
     return plate;
 }
 
-void addFrameCounters(benchmark::State& state, int blockSize)
+void addFrameCounters(benchmark::State& state, int blockSize, double rate = sampleRate)
 {
     const auto frames = (double) state.iterations() * blockSize;
     state.counters["time_per_frame"] = benchmark::Counter(frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["realtime_x"] = benchmark::Counter(frames / sampleRate, benchmark::Counter::kIsRate);
+    state.counters["realtime_x"] = benchmark::Counter(frames / rate, benchmark::Counter::kIsRate);
+    // CPU time per second of audio at that rate.
+    state.counters["time_per_second"] = benchmark::Counter(frames / rate, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+/** Returns how many allocations the timed blocks made. */
 template <typename Reverb>
-void runBlocks(benchmark::State& state, Reverb& reverb)
+long long runBlocks(benchmark::State& state, Reverb& reverb, int blockSize)
 {
-    const auto blockSize = (int) state.range(0);
     NoiseBlock input(blockSize);
     auto left = input.left, right = input.right;
+    const auto allocationsBefore = allocationCount.load();
     for (auto _ : state)
     {
         // Fresh input each block; the copy is a small part of the cost.
@@ -87,6 +107,14 @@ void runBlocks(benchmark::State& state, Reverb& reverb)
         benchmark::DoNotOptimize(left.data());
         benchmark::DoNotOptimize(right.data());
     }
+    return allocationCount.load() - allocationsBefore;
+}
+
+template <typename Reverb>
+void runBlocks(benchmark::State& state, Reverb& reverb)
+{
+    const auto blockSize = (int) state.range(0);
+    runBlocks(state, reverb, blockSize);
     addFrameCounters(state, blockSize);
 }
 
@@ -94,6 +122,18 @@ void engineBlocks(benchmark::State& state)
 {
     auto engine = makeEngine();
     runBlocks(state, *engine);
+}
+
+/** The reverb as the plug-in runs it, at the host rate of Arg 0 (Hz) in blocks of Arg 1: at 88.2
+    to 192 kHz the plates at 44.1 or 48 kHz between half-band filters. `allocations` counts what
+    the timed blocks allocated (it must stay 0). */
+void hostRateBlocks(benchmark::State& state)
+{
+    const auto rate = (double) state.range(0);
+    const auto blockSize = (int) state.range(1);
+    auto reverb = makeEngine<HostRateReverb>(rate);
+    state.counters["allocations"] = (double) runBlocks(state, *reverb, blockSize);
+    addFrameCounters(state, blockSize, rate);
 }
 
 /** The engine from 7.05 s after a reset, when all four plates' oscillators are in the half of
@@ -173,6 +213,7 @@ void ladderFilterChunks(benchmark::State& state)
 }
 
 BENCHMARK(engineBlocks)->Name("MegaTZ5Reverb/48kHz/block")->Arg(64)->Arg(512);
+BENCHMARK(hostRateBlocks)->Name("HostRateReverb/rate/block")->ArgsProduct({ { 48000, 96000, 192000 }, { 64, 512 } });
 BENCHMARK(engineAllModulating)->Name("MegaTZ5Reverb/48kHz/allPlatesModulating/block/512");
 BENCHMARK(plateBlocks)->Name("VantrelPlateReverb/48kHz/block")->Arg(512);
 BENCHMARK(plainEngineBlocks)->Name("PlainReferenceEngine/48kHz/block")->Arg(512);
@@ -185,6 +226,7 @@ BENCHMARK(ladderFilterChunks)->Name("LadderFilters/chunk")->Args({ 128, 0 })->Ar
 constexpr int drivenFrames = 940 * 512;
 const char* const driveFlag = "--drive-engine";
 const char* const drivePlainFlag = "--drive-plain-engine";
+const char* const driveHostRateFlag = "--drive-host-rate"; // followed by the host rate in kHz
 
 /** The one call callgrind counts in (the plain engine's processStereo may be inlined into its
     caller, so the count is taken around it). */
@@ -197,11 +239,12 @@ template <typename Engine>
 /** Processes drivenFrames frames in blocks of blockSize; callgrind counts only inside
     countedProcessStereo. */
 template <typename Engine>
-int driveEngine(int blockSize)
+int driveEngine(int blockSize, double rate = sampleRate)
 {
-    auto engine = makeEngine<Engine>();
+    auto engine = makeEngine<Engine>(rate);
     NoiseBlock input(blockSize);
-    for (int b = 0; b < drivenFrames / blockSize; ++b)
+    const auto frames = (int) (drivenFrames * (rate / sampleRate)); // the same ten seconds
+    for (int b = 0; b < frames / blockSize; ++b)
     {
         auto left = input.left, right = input.right;
         countedProcessStereo(*engine, left.data(), right.data(), blockSize);
@@ -211,12 +254,13 @@ int driveEngine(int blockSize)
 }
 
 /** Runs this program under callgrind in a driver mode and reports instructions per stereo frame
-    spent in processStereo. */
-int countInstructions(const char* self, const char* flag, int blockSize, const char* label)
+    (and per second of audio) spent in processStereo. */
+int countInstructions(const char* self, const char* flag, int blockSize, const char* label, double rate = sampleRate)
 {
     const std::string outFile = "/tmp/tz5-bench-callgrind." + std::to_string(juce::Time::currentTimeMillis());
     const auto command = std::string("valgrind --tool=callgrind --quiet --callgrind-out-file=") + outFile
                        + " '--toggle-collect=*countedProcessStereo*' '" + self + "' " + flag + " "
+                       + (std::string(flag) == driveHostRateFlag ? std::to_string(rate / 1000.0) + " " : std::string())
                        + std::to_string(blockSize);
     if (std::system(command.c_str()) != 0)
     {
@@ -236,9 +280,12 @@ int countInstructions(const char* self, const char* flag, int blockSize, const c
         return 1;
     }
 
-    const auto frames = (double) (drivenFrames / blockSize * blockSize);
-    std::printf("%s, 48 kHz, blocks of %d: %.0f instructions per stereo frame (%lld instructions, %.0f frames)\n",
-                label, blockSize, (double) instructions / frames, instructions, frames);
+    const auto totalFrames = (int) (drivenFrames * (rate / sampleRate));
+    const auto frames = (double) (totalFrames / blockSize * blockSize);
+    std::printf("%s, %g kHz, blocks of %d: %.0f instructions per stereo frame, %.1f million per second of audio"
+                " (%lld instructions, %.0f frames)\n",
+                label, rate / 1000.0, blockSize, (double) instructions / frames,
+                (double) instructions / frames * rate / 1.0e6, instructions, frames);
     return 0;
 }
 } // namespace
@@ -255,6 +302,8 @@ int main(int argc, char** argv)
             return driveEngine<MegaTZ5Reverb>(blockSize);
         if (arg == drivePlainFlag && blockSize > 0)
             return driveEngine<reference::ReferenceEngine>(blockSize);
+        if (arg == driveHostRateFlag && i + 2 < argc)
+            return driveEngine<HostRateReverb>(std::atoi(argv[i + 2]), std::atof(argv[i + 1]) * 1000.0);
         if (arg == "--instructions")
             instructions = true;
         else
@@ -272,5 +321,9 @@ int main(int argc, char** argv)
         return 0;
     return countInstructions(argv[0], drivePlainFlag, 512, "plain per-sample engine (reference/EngineReference.h)")
          | countInstructions(argv[0], driveFlag, 512, "MegaTZ5Reverb::processStereo")
-         | countInstructions(argv[0], driveFlag, 64, "MegaTZ5Reverb::processStereo");
+         | countInstructions(argv[0], driveFlag, 64, "MegaTZ5Reverb::processStereo")
+         | countInstructions(argv[0], driveHostRateFlag, 512, "HostRateReverb::processStereo", 48000.0)
+         | countInstructions(argv[0], driveHostRateFlag, 512, "HostRateReverb::processStereo", 96000.0)
+         | countInstructions(argv[0], driveHostRateFlag, 64, "HostRateReverb::processStereo", 96000.0)
+         | countInstructions(argv[0], driveHostRateFlag, 512, "HostRateReverb::processStereo", 192000.0);
 }

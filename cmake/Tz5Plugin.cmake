@@ -2,7 +2,8 @@
 # and product code. The plug-in formats, the unit tests, the renderer and the benchmarks all link
 # this library, so JUCE is compiled once per build folder.
 
-set(TZ5_FORMATS VST3 LV2 Standalone)
+# The LV2 is our own (cmake/Tz5Lv2.cmake); JUCE builds the other formats.
+set(TZ5_FORMATS VST3 Standalone)
 if(TZ5_AAX_SDK_PATH)
     juce_set_aax_sdk_path("${TZ5_AAX_SDK_PATH}")
     list(APPEND TZ5_FORMATS AAX)
@@ -11,18 +12,19 @@ endif()
 set(TZ5_LV2_URI "https://vantrel.audio/plugins/tz5-reverb")
 set(TZ5_PLUGIN_NAME "Vantrel TZ5 Reverb")
 set(TZ5_COMPANY_NAME "Vantrel Audio")
+set(TZ5_COMPANY_WEBSITE "https://vantrel.audio")
 
 juce_add_plugin(TZ5Reverb
     PRODUCT_NAME "${TZ5_PLUGIN_NAME}"
     PLUGIN_NAME "${TZ5_PLUGIN_NAME}"
     DESCRIPTION "${TZ5_PLUGIN_NAME}"
     COMPANY_NAME "${TZ5_COMPANY_NAME}"
-    COMPANY_WEBSITE "https://vantrel.audio"
+    COMPANY_WEBSITE "${TZ5_COMPANY_WEBSITE}"
     BUNDLE_ID "com.VantrelAudio.VantrelTZ5Reverb"
     AAX_IDENTIFIER "com.VantrelAudio.VantrelTZ5Reverb"
     PLUGIN_MANUFACTURER_CODE Vtrl
     PLUGIN_CODE Vtz5
-    VERSION 1.3.0
+    VERSION ${PROJECT_VERSION}
     FORMATS ${TZ5_FORMATS}
     IS_SYNTH FALSE
     NEEDS_MIDI_INPUT FALSE
@@ -31,12 +33,13 @@ juce_add_plugin(TZ5Reverb
     EDITOR_WANTS_KEYBOARD_FOCUS FALSE
     VST3_CATEGORIES Fx Reverb
     AAX_CATEGORY ePlugInCategory_Reverb ePlugInCategory_Effect
-    LV2URI "${TZ5_LV2_URI}"
     COPY_PLUGIN_AFTER_BUILD FALSE)
 
 file(GLOB_RECURSE TZ5_SOURCES CONFIGURE_DEPENDS
     "${PROJECT_SOURCE_DIR}/framework/*.cpp"
     "${PROJECT_SOURCE_DIR}/product/*.cpp")
+# The LV2 entry points go into the LV2 library alone.
+list(FILTER TZ5_SOURCES EXCLUDE REGEX "/product/Lv2Entry\\.cpp$")
 target_sources(TZ5Reverb PRIVATE ${TZ5_SOURCES})
 target_include_directories(TZ5Reverb PUBLIC "${PROJECT_SOURCE_DIR}")
 
@@ -136,14 +139,11 @@ function(tz5_link_core target)
         $<FILTER:$<TARGET_PROPERTY:TZ5Reverb,COMPILE_DEFINITIONS>,EXCLUDE,^JUCE_SHARED_CODE>)
 endfunction()
 
+include(cmake/Tz5Lv2.cmake)
+
 # Bundle paths of the built formats (only valid inside generator expressions).
 set(TZ5_VST3_BUNDLE "$<TARGET_GENEX_EVAL:TZ5Reverb_VST3,$<TARGET_PROPERTY:TZ5Reverb_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>")
-set(TZ5_LV2_BUNDLE "$<TARGET_GENEX_EVAL:TZ5Reverb_LV2,$<TARGET_PROPERTY:TZ5Reverb_LV2,JUCE_PLUGIN_ARTEFACT_FILE>>")
-
-# The reverb class in the LV2 description, after JUCE has generated it.
-add_custom_command(TARGET TZ5Reverb_LV2 POST_BUILD
-    COMMAND "${CMAKE_COMMAND}" "-DTTL=${TZ5_LV2_BUNDLE}/dsp.ttl" -P "${PROJECT_SOURCE_DIR}/cmake/Tz5Lv2PluginClass.cmake"
-    VERBATIM)
+set(TZ5_LV2_BUNDLE "$<TARGET_PROPERTY:TZ5Reverb_LV2,JUCE_PLUGIN_ARTEFACT_FILE>")
 
 # cmake --build build/release --target tz5-install   puts the VST3 into ~/.vst3 and the LV2 into
 # ~/.lv2, where hosts (and lv2ls) look for them.

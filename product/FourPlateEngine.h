@@ -92,6 +92,37 @@ public:
             processSlice(left + start, right + start, std::min(maxSliceLength, numSamples - start));
     }
 
+    /** The wet signal alone, in place: each channel becomes the summed, high-passed output of the
+        plates for its input, with no dry signal and no dry/wet or width gains. For an owner that
+        mixes at another rate than the plates run. Non-finite input counts as silence, as in
+        processStereo(). */
+    void processWet(float* left, float* right, int numSamples) noexcept
+    {
+        for (int start = 0; start < numSamples; start += maxSliceLength)
+        {
+            const auto length = std::min(maxSliceLength, numSamples - start);
+            const auto wet = processWetSlice(left + start, right + start, length);
+            std::copy(wet.left, wet.left + length, left + start);
+            std::copy(wet.right, wet.right + length, right + start);
+        }
+    }
+
+    /** Replaces non-finite samples by 0 in place and copies the channel; finite samples are kept
+        bit for bit. */
+    static void takeFiniteInput(float* channel, float* copy, int numSamples) noexcept
+    {
+        constexpr auto largest = std::numeric_limits<float>::max();
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto x = std::abs(channel[i]) <= largest ? channel[i] : 0.0f;
+            channel[i] = x;
+            copy[i] = x;
+        }
+    }
+
+    /** Whether setSampleRate() takes a rate: a finite number of hertz in (0, 768000]. */
+    static bool isUsableSampleRate(double rate) noexcept { return rate > 0.0 && rate <= 768000.0; }
+
     /** Longest slice processed at once; longer blocks are cut into slices of this length. */
     static constexpr int maxSliceLength = 4096;
 
@@ -134,8 +165,23 @@ public:
     static constexpr FilterSettings outputHighPass { juce::dsp::LadderFilterMode::HPF12, 300.0f, 3.0f };
 
 protected:
-    /** One slice of at most maxSliceLength samples, in place. */
-    virtual void processSlice(float* left, float* right, int numSamples) = 0;
+    /** A slice's wet signal, in the engine's own buses: valid until the next slice. */
+    struct WetSlice
+    {
+        const float* left;
+        const float* right;
+    };
+
+    /** Runs one slice of at most maxSliceLength samples through the filters and plates; its
+        input is made finite in place (see takeFiniteInput()) and left otherwise untouched. */
+    virtual WetSlice processWetSlice(float* left, float* right, int numSamples) noexcept = 0;
+
+    /** One slice mixed in place with its wet signal by the dry/wet and width law. */
+    virtual void processSlice(float* left, float* right, int numSamples) noexcept
+    {
+        const auto wet = processWetSlice(left, right, numSamples);
+        mixOutputBlock(wet.left, wet.right, left, right, numSamples);
+    }
 
     FourPlateEngine()
     {
@@ -146,10 +192,10 @@ protected:
 
     /** The plates' part of setSampleRate(): ramps, the bandwidth and damping coefficients
         recomputed for the new rate, the plates prepared. Does nothing and returns false for a rate
-        that is not a finite number in (0, 768000]. */
+        that is not usable (isUsableSampleRate()). */
     bool preparePlates(double newSampleRate)
     {
-        if (! (newSampleRate > 0.0 && newSampleRate <= 768000.0))
+        if (! isUsableSampleRate(newSampleRate))
             return false;
 
         ReverbBase::setSampleRate(newSampleRate);
@@ -160,19 +206,6 @@ protected:
         for (auto* plate : allPlates())
             plate->setSampleRate(newSampleRate);
         return true;
-    }
-
-    /** Replaces non-finite samples by 0 in place and copies the channel; finite samples are kept
-        bit for bit. */
-    static void takeFiniteInput(float* channel, float* copy, int numSamples) noexcept
-    {
-        constexpr auto largest = std::numeric_limits<float>::max();
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const auto x = std::abs(channel[i]) <= largest ? channel[i] : 0.0f;
-            channel[i] = x;
-            copy[i] = x;
-        }
     }
 
     PlateType earlyPlate;

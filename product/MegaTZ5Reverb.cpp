@@ -26,7 +26,7 @@ void MegaTZ5Reverb::setSampleRate(double newSampleRate)
 // main plates take chunk t side by side with the chained plate on chunk t − 1 (it is fed by what
 // the early plate gives); after that step, the output filter takes chunk t − 1 while the input
 // filters take chunk t + 1, so the two filters' sample-by-sample chains overlap.
-void MegaTZ5Reverb::processSlice(float* left, float* right, int numSamples)
+MegaTZ5Reverb::WetSlice MegaTZ5Reverb::processWetSlice(float* left, float* right, int numSamples) noexcept
 {
     takeFiniteInput(left, mixBus[0], numSamples);
     takeFiniteInput(right, mixBus[1], numSamples);
@@ -51,7 +51,7 @@ void MegaTZ5Reverb::processSlice(float* left, float* right, int numSamples)
         fillPlateBuses(next, lengthOf(t + 1));
     }
 
-    mixOutputBlock(mixBus[0], mixBus[1], left, right, numSamples);
+    return { mixBus[0], mixBus[1] };
 }
 
 int MegaTZ5Reverb::chunkLength() const noexcept

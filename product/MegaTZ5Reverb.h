@@ -4,10 +4,11 @@
 #include "product/FourPlateEngine.h"
 #include "product/VantrelPlateReverb.h"
 
-/** The reverb the plug-in hears: band-limited input into four plate networks (an early path of
-    two plates in series, a main plate and a longer one), their wet sum high-passed and mixed
-    with the dry input by the dry/wet and width law. The plates run side by side in vector
-    lanes, and the filters' chains overlap (see processSlice()).
+/** The reverb engine: band-limited input into four plate networks (an early path of two plates
+    in series, a main plate and a longer one), their wet sum high-passed and mixed with the dry
+    input by the dry/wet and width law. The plates run side by side in vector lanes, and the
+    filters' chains overlap (see processWetSlice()). The plug-in hears it through HostRateReverb,
+    which runs it at 44.1 or 48 kHz when the host runs at two or four times those rates.
 
     Threads: every call on the audio thread, or while audio is stopped (the processor hands
     parameter changes over at block start). No locks, no allocation outside setSampleRate().
@@ -30,7 +31,7 @@ private:
     // last two chunks of a slice; shorter chunks overlap more, but cost the plates more per chunk.
     static constexpr int longestChunk = 128;
 
-    void processSlice(float* left, float* right, int numSamples) override;
+    WetSlice processWetSlice(float* left, float* right, int numSamples) noexcept override;
     int chunkLength() const noexcept;
     void fillPlateBuses(int start, int length) noexcept;
     void sumWet(int start, int length) noexcept;

@@ -74,6 +74,11 @@ void PlateNetwork::setSampleRate(double newSampleRate)
     }
 
     reset();
+    // A new rate starts the tank from silence. What reset() keeps, the feedback sample and the
+    // high-pass state, belongs to a tail the cleared lines no longer hold: it would come out as
+    // a faint click a few milliseconds after the change.
+    feedback = 0.0f;
+    highPass.state = 0.0f;
 }
 
 void PlateNetwork::setDamping(float value)

@@ -18,7 +18,7 @@
 class PlateNetwork : public vantrel::ReverbBase
 {
 public:
-    /** Re-derives every rate-dependent value, sizes the buffers and clears the lines. */
+    /** Re-derives every rate-dependent value, sizes the buffers and clears all audio state. */
     void setSampleRate(double newSampleRate) override;
 
     /** Pre-delay in ms (0 to 500), applied at once without a ramp. */

@@ -47,6 +47,11 @@ const TZ5ParameterInfo* find(const juce::String& id)
     return nullptr;
 }
 
+bool isSessionParameter(const juce::String& id)
+{
+    return id == TZ5ParameterIDs::bypass.toString();
+}
+
 std::unique_ptr<vantrel::ObloAudioParameter> create(const TZ5ParameterInfo& i)
 {
     switch (i.kind)

@@ -62,6 +62,10 @@ extern const std::array<TZ5ParameterInfo, count> table;
 /** The row with this ID, or null. */
 const TZ5ParameterInfo* find(const juce::String& id);
 
+/** Whether the parameter belongs to the session rather than to a sound (Bypass): preset loads
+    keep its value and presets do not carry it. */
+bool isSessionParameter(const juce::String& id);
+
 /** Creates one parameter of the row's kind ("Damping" comes back already inverted). */
 std::unique_ptr<vantrel::ObloAudioParameter> create(const TZ5ParameterInfo& info);
 

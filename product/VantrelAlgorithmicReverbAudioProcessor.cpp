@@ -6,8 +6,8 @@
 #include "product/TZ5LookNFeel.h"
 #include "product/VantrelAlgorithmicReverbAudioProcessorEditor.h"
 
-static_assert(VantrelAlgorithmicReverbAudioProcessor::maxSliceLength <= MegaTZ5Reverb::maxSliceLength,
-              "a slice must fit the engine's buses");
+static_assert(VantrelAlgorithmicReverbAudioProcessor::maxSliceLength <= HostRateReverb::maxSliceLength,
+              "a slice must fit the reverb's buses");
 
 VantrelAlgorithmicReverbAudioProcessor::VantrelAlgorithmicReverbAudioProcessor()
 {
@@ -22,8 +22,6 @@ VantrelAlgorithmicReverbAudioProcessor::VantrelAlgorithmicReverbAudioProcessor()
     state.setPresetLocation(state.getProductFolder().getChildFile("Presets"), "tz5");
 
     registerParameters();
-    // Browsing presets must not switch the reverb on or off.
-    state.sessionParameterIDs.add(TZ5ParameterIDs::bypass.toString());
 
     meter = new vantrel::LevelMeter("Meter");
     state.meters.add(meter);
@@ -41,7 +39,12 @@ void VantrelAlgorithmicReverbAudioProcessor::registerParameters()
 {
     // Host index = creation order; "Damping" comes back from the table already inverted.
     for (auto& parameter : TZ5Parameters::createAll())
+    {
+        // Browsing presets must not switch the reverb on or off.
+        if (TZ5Parameters::isSessionParameter(parameter->parameterID))
+            state.sessionParameterIDs.add(parameter->parameterID);
         state.registerParameter(parameter.release());
+    }
 
     // Bypass compares the reverb with the dry signal; switching it does not change the preset.
     state.findParameter(TZ5ParameterIDs::bypass.toString())->editsMarkPresetModified = false;
@@ -109,7 +112,6 @@ int VantrelAlgorithmicReverbAudioProcessor::getPendingEngineUpdates() const noex
 
 void VantrelAlgorithmicReverbAudioProcessor::prepareToPlay(double sampleRate, int)
 {
-    announceStartValuesOnce();
     handOverParameterChanges();
     reverb.setSampleRate(sampleRate);
 }

@@ -2,14 +2,14 @@
 
 #include "framework/processor/ObloAudioProcessor.h"
 #include "framework/ui/LevelMeter.h"
-#include "product/MegaTZ5Reverb.h"
+#include "product/HostRateReverb.h"
 
 #include <array>
 #include <atomic>
 
 /**
-    The Vantrel TZ5 Reverb processor: ten automatable parameters that drive a MegaTZ5Reverb,
-    block processing with its own bypass and mono handling, and the feed of the level meter.
+    The Vantrel TZ5 Reverb processor: ten automatable parameters that drive the reverb (a
+    HostRateReverb: the engine at the host's rate), block processing with its own bypass and mono handling, and the feed of the level meter.
 
     Threads: parameter callbacks run on whichever thread changes a parameter (the host's audio
     thread included). They only store the real value in an atomic pending slot and raise its
@@ -74,7 +74,7 @@ private:
     std::atomic<bool> bypassed { false };
     /** Audio thread only: the right channel of a mono block; written before it is read. */
     float monoScratch[8192];
-    MegaTZ5Reverb reverb;
+    HostRateReverb reverb;
     /** Audio thread only: mid signals of the current slice before and after the engine. */
     float inputMono[10000];
     float outputMono[10000];

@@ -97,7 +97,8 @@ private:
     using LadderFilter = juce::dsp::LadderFilter<float>;
     using Bus = float[2][maxSliceLength];
 
-    void processSlice(float* left, float* right, int numSamples) override;
+    WetSlice processWetSlice(float* left, float* right, int numSamples) noexcept override;
+    void processSlice(float* left, float* right, int numSamples) noexcept override;
     static void prepareFilter(LadderFilter& filter, double newSampleRate, const FilterSettings& settings);
 
     LadderFilter inputHighPassFilter;
@@ -137,7 +138,7 @@ void ReferenceEngine::setSampleRate(double newSampleRate)
     reset();
 }
 
-void ReferenceEngine::processSlice(float* left, float* right, int numSamples)
+ReferenceEngine::WetSlice ReferenceEngine::processWetSlice(float* left, float* right, int numSamples) noexcept
 {
     takeFiniteInput(left, mixBus[0], numSamples);
     takeFiniteInput(right, mixBus[1], numSamples);
@@ -167,9 +168,15 @@ void ReferenceEngine::processSlice(float* left, float* right, int numSamples)
             mixBus[ch][i] = 0.25f * (earlyBus[ch][i] + longBus[ch][i] + mainBus[ch][i]);
 
     outputHighPassFilter.process(mixContext);
+    return { mixBus[0], mixBus[1] };
+}
 
+// The output mix one sample at a time.
+void ReferenceEngine::processSlice(float* left, float* right, int numSamples) noexcept
+{
+    const auto wet = processWetSlice(left, right, numSamples);
     for (int i = 0; i < numSamples; ++i)
-        mixOutput(mixBus[0][i], mixBus[1][i], left[i], right[i]);
+        mixOutput(wet.left[i], wet.right[i], left[i], right[i]);
 }
 
 } // namespace reference

@@ -10,7 +10,7 @@ packages=(
     libxcursor-dev libxext-dev libxcomposite-dev libpng-dev libjpeg-dev zlib1g-dev
     googletest libgtest-dev libbenchmark-dev
     xvfb xauth x11-apps imagemagick xdotool
-    lilv-utils lv2-dev liblilv-dev dragonfly-reverb-lv2
+    lilv-utils lv2-dev liblilv-dev lv2file ecasound lv2proc dragonfly-reverb-lv2
     libjack-jackd2-dev jackd2
     ardour jalv
     dpkg-dev file lintian

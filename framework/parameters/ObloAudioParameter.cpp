@@ -170,6 +170,24 @@ ObloAudioParameter::TextReading ObloAudioParameter::readingOfRealValue(double re
     return reading;
 }
 
+ObloAudioParameter::TextReading ObloAudioParameter::readingOfDisplayNumber(double number) const
+{
+    return readingOfRealValue(number);
+}
+
+ObloAudioParameter::DisplayScale ObloAudioParameter::getDisplayScale() const
+{
+    DisplayScale scale;
+    scale.minimum = (double) range.start;
+    scale.maximum = (double) range.end;
+    return scale;
+}
+
+double ObloAudioParameter::displayNumberAt(float normalised) const
+{
+    return (double) range.convertFrom0to1(normalised);
+}
+
 //==============================================================================
 float ObloAudioParameter::getRealValue() const
 {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "framework/parameters/PopupDisplayComponent.h"
 
@@ -92,6 +93,37 @@ public:
     /** The normalised value of a typed or written text (see readValueText); the current value
         when the text cannot be read. Any thread. */
     float getValueForText(const juce::String& text) const override;
+
+    //==============================================================================
+    /** How a value shows as one plain number in the unit of its text, for hosts that carry
+        values as numbers (LV2 control ports): "10.0 ms" is 10 (ms), "55.6%" is 55.6 (%),
+        "70/30" is 30 (the wet share, %), "12000.00 hz" is 12000 (Hz), "On" is 1. */
+    struct DisplayScale
+    {
+        double minimum = 0.0;
+        double maximum = 1.0;
+        /** "ms", "%", "Hz", or empty for a switch or a plain number. */
+        const char* unit = "";
+        /** The number moves on a logarithmic scale as the knob turns. */
+        bool logarithmic = false;
+        /** A switch: 0 is off, anything else on. */
+        bool toggled = false;
+        /** Only whole numbers are meant. */
+        bool integer = false;
+        /** Numbers a host may offer by their value texts (the ends, the middle, the default). */
+        std::vector<double> labelledNumbers;
+    };
+
+    /** The kind's display scale. Any thread. */
+    virtual DisplayScale getDisplayScale() const;
+
+    /** The display number of a normalised value, unrounded. Any thread. */
+    virtual double displayNumberAt(float normalised) const;
+
+    /** The normalised value (clamped into 0..1) of a display number: what its value text reads
+        as before the last-digit settling of readValueText. Any thread; never allocates, so the
+        audio thread may convert port values with it. */
+    float normalisedAtDisplayNumber(double number) const { return readingOfDisplayNumber(number).normalised; }
 
     bool isOrientationInverted() const override;
     bool isAutomatable() const override;
@@ -212,6 +244,10 @@ protected:
 
     /** Reading of a value in the units of the range (clamped into it). */
     TextReading readingOfRealValue(double real) const;
+
+    /** Reading of a display number (see getDisplayScale). The base reads a real value. Never
+        allocates. */
+    virtual TextReading readingOfDisplayNumber(double number) const;
 
     juce::Slider* getBoundSlider() const noexcept { return slider; }
     juce::ComboBox* getBoundComboBox() const noexcept { return comboBox; }

@@ -2,6 +2,7 @@
 
 #include "framework/parameters/ValueText.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -36,13 +37,28 @@ std::optional<TextReading> OnOffParameter::readCompactText(const juce::String& c
         return reading;
     }
     if (const auto number = readPlainNumber(compact))
-    {
-        reading.normalised = *number != 0.0 ? 1.0f : 0.0f;
-        reading.outsideRange = *number < 0.0 || *number > 1.0;
-        return reading;
-    }
+        return readingOfDisplayNumber(*number);
     return std::nullopt;
 }
+
+TextReading OnOffParameter::readingOfDisplayNumber(double number) const
+{
+    TextReading reading;
+    reading.shownNumber = std::numeric_limits<double>::quiet_NaN();
+    reading.normalised = number != 0.0 ? 1.0f : 0.0f;
+    reading.outsideRange = number < 0.0 || number > 1.0;
+    return reading;
+}
+
+ObloAudioParameter::DisplayScale OnOffParameter::getDisplayScale() const
+{
+    DisplayScale scale;
+    scale.toggled = true;
+    scale.integer = true;
+    return scale;
+}
+
+double OnOffParameter::displayNumberAt(float normalised) const { return normalised != 0.0f ? 1.0 : 0.0; }
 
 //==============================================================================
 juce::String PercentParameter::textForValue(float normalised) const { return percentText(normalised); }
@@ -54,8 +70,20 @@ std::optional<TextReading> PercentParameter::readCompactText(const juce::String&
         percent = readPlainNumber(compact);
     if (! percent)
         return std::nullopt;
-    return readingOfPosition(*percent, 100.0);
+    return readingOfDisplayNumber(*percent);
 }
+
+TextReading PercentParameter::readingOfDisplayNumber(double percent) const { return readingOfPosition(percent, 100.0); }
+
+ObloAudioParameter::DisplayScale PercentParameter::getDisplayScale() const
+{
+    DisplayScale scale;
+    scale.maximum = 100.0;
+    scale.unit = "%";
+    return scale;
+}
+
+double PercentParameter::displayNumberAt(float normalised) const { return 100.0 * (double) normalised; }
 
 //==============================================================================
 juce::String MixParameter::textForValue(float normalised) const { return mixText(normalised); }
@@ -72,10 +100,28 @@ std::optional<TextReading> MixParameter::readCompactText(const juce::String& com
             return std::nullopt;
     }
     // The position is the wet share; the text (and so the reading) starts with the dry share.
-    auto reading = readingOfPosition(100.0 - *dry, 100.0);
+    auto reading = readingOfDisplayNumber(100.0 - *dry);
     reading.shownNumber = *dry;
     return reading;
 }
+
+TextReading MixParameter::readingOfDisplayNumber(double wetPercent) const { return readingOfPosition(wetPercent, 100.0); }
+
+ObloAudioParameter::DisplayScale MixParameter::getDisplayScale() const
+{
+    DisplayScale scale;
+    scale.maximum = 100.0;
+    scale.unit = "%";
+    scale.integer = true;
+    scale.labelledNumbers = { 0.0, 50.0, 100.0 };
+    const double atDefault = displayNumberAt(getDefaultValue());
+    if (std::find(scale.labelledNumbers.begin(), scale.labelledNumbers.end(), atDefault) == scale.labelledNumbers.end())
+        scale.labelledNumbers.push_back(atDefault);
+    std::sort(scale.labelledNumbers.begin(), scale.labelledNumbers.end());
+    return scale;
+}
+
+double MixParameter::displayNumberAt(float normalised) const { return 100.0 * (double) normalised; }
 
 //==============================================================================
 juce::String MilliSecondsParameter::textForValue(float normalised) const
@@ -93,6 +139,13 @@ std::optional<TextReading> MilliSecondsParameter::readCompactText(const juce::St
     if (const auto ms = readPlainNumber(compact))
         return readingOfRealValue(*ms);
     return std::nullopt;
+}
+
+ObloAudioParameter::DisplayScale MilliSecondsParameter::getDisplayScale() const
+{
+    auto scale = ObloAudioParameter::getDisplayScale();
+    scale.unit = "ms";
+    return scale;
 }
 
 bool MilliSecondsParameter::textShowsReading(const juce::String& text, double milliseconds) const
@@ -141,15 +194,32 @@ std::optional<TextReading> FrequencyParameter::readCompactText(const juce::Strin
         hz = readPlainNumber(compact);
     if (! hz)
         return std::nullopt;
+    return readingOfDisplayNumber(*hz);
+}
 
+TextReading FrequencyParameter::readingOfDisplayNumber(double hz) const
+{
     TextReading reading;
-    reading.shownNumber = *hz;
-    reading.outsideRange = *hz < (double) minHz || *hz > (double) maxHz;
-    const auto inRange = juce::jlimit((double) minHz, (double) maxHz, *hz);
+    reading.shownNumber = hz;
+    reading.outsideRange = hz < (double) minHz || hz > (double) maxHz;
+    const auto inRange = juce::jlimit((double) minHz, (double) maxHz, hz);
     // The inverted mapping mirrors the frequency inside the range before the logarithm.
     const auto mapped = inverted ? (double) maxHz - inRange + (double) minHz : inRange;
     reading.normalised = (float) juce::jlimit(0.0, 1.0, (std::log10(mapped) - logMin) / (logMax - logMin));
     return reading;
 }
+
+ObloAudioParameter::DisplayScale FrequencyParameter::getDisplayScale() const
+{
+    DisplayScale scale;
+    scale.minimum = (double) minHz;
+    scale.maximum = (double) maxHz;
+    scale.unit = "Hz";
+    // Mirrored, the mapping is no longer logarithmic in hertz.
+    scale.logarithmic = ! inverted;
+    return scale;
+}
+
+double FrequencyParameter::displayNumberAt(float normalised) const { return (double) hertzAt(normalised); }
 
 } // namespace vantrel

@@ -12,7 +12,11 @@ class OnOffParameter : public ObloAudioParameter
 public:
     using ObloAudioParameter::ObloAudioParameter;
 
+    DisplayScale getDisplayScale() const override;
+    double displayNumberAt(float normalised) const override;
+
 protected:
+    TextReading readingOfDisplayNumber(double number) const override;
     juce::String textForValue(float normalised) const override;
     std::optional<TextReading> readCompactText(const juce::String& compact) const override;
 };
@@ -24,7 +28,11 @@ class PercentParameter : public ObloAudioParameter
 public:
     using ObloAudioParameter::ObloAudioParameter;
 
+    DisplayScale getDisplayScale() const override;
+    double displayNumberAt(float normalised) const override;
+
 protected:
+    TextReading readingOfDisplayNumber(double number) const override;
     juce::String textForValue(float normalised) const override;
     std::optional<TextReading> readCompactText(const juce::String& compact) const override;
 };
@@ -36,7 +44,11 @@ class MixParameter : public ObloAudioParameter
 public:
     using ObloAudioParameter::ObloAudioParameter;
 
+    DisplayScale getDisplayScale() const override;
+    double displayNumberAt(float normalised) const override;
+
 protected:
+    TextReading readingOfDisplayNumber(double number) const override;
     juce::String textForValue(float normalised) const override;
     std::optional<TextReading> readCompactText(const juce::String& compact) const override;
 };
@@ -47,6 +59,8 @@ class MilliSecondsParameter : public ObloAudioParameter
 {
 public:
     using ObloAudioParameter::ObloAudioParameter;
+
+    DisplayScale getDisplayScale() const override;
 
 protected:
     juce::String textForValue(float normalised) const override;
@@ -80,7 +94,11 @@ public:
     const double logMin;
     const double logMax;
 
+    DisplayScale getDisplayScale() const override;
+    double displayNumberAt(float normalised) const override;
+
 protected:
+    TextReading readingOfDisplayNumber(double number) const override;
     juce::String textForValue(float normalised) const override;
     std::optional<TextReading> readCompactText(const juce::String& compact) const override;
 };

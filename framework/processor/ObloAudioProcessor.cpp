@@ -45,12 +45,6 @@ const juce::String ObloAudioProcessor::getProgramName(int)
     return state.getPresetName();
 }
 
-void ObloAudioProcessor::announceStartValuesOnce()
-{
-    if (wrapperType == wrapperType_LV2 && ! startValuesAnnounced.exchange(true))
-        state.announceParameterValues();
-}
-
 void ObloAudioProcessor::getStateInformation(juce::MemoryBlock& destData)
 {
     const auto width = editorWidth.load();

@@ -51,12 +51,6 @@ public:
         thread; the base returns the value unchanged. */
     virtual float convertLegacyParameterValue(const juce::String& parameterID, float value);
 
-    /** Once per instance, when loaded as LV2: tells the processor's listeners every parameter's
-        value (PluginState::announceParameterValues). JUCE's LV2 wrapper reports a value to the
-        host only when it hears of it and answers no patch:Get, so without this an LV2 host knows
-        no starting values. Call before the first block (prepareToPlay); not the audio thread. */
-    void announceStartValuesOnce();
-
     void stateAboutToLoad() override {}
     void stateLoaded() override {}
 
@@ -67,8 +61,6 @@ public:
     std::atomic<int> editorHeight { 0 };
 
 private:
-    std::atomic<bool> startValuesAnnounced { false };
-
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ObloAudioProcessor)
 };
 

@@ -3,6 +3,8 @@
 
 #include "product/VantrelAlgorithmicReverbAudioProcessor.h"
 
+#include "HostedPluginFixture.h"
+
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -12,61 +14,7 @@
 
 namespace
 {
-const juce::String pluginName = "Vantrel TZ5 Reverb";
-constexpr double sampleRate = 44100.0;
-constexpr int blockSize = 512;
-
-struct ExpectedParameter
-{
-    const char* id;
-    const char* name;
-    const char* textAtStart;
-};
-
-// Host order, as automation lanes and saved projects refer to it.
-const std::array<ExpectedParameter, 10> expectedParameters { {
-    { "bypass", "Bypass", "Off" },
-    { "predelay", "PreDelay", "10.0 ms" },
-    { "size", "Size", "55.6%" },
-    { "earlySize", "Early Size", "25.0%" },
-    { "earlyLevel", "Early Level", "6.7%" },
-    { "band", "Bandwidth", "12000.00 hz" },
-    { "damp", "Damping", "9500.00 hz" },
-    { "width", "Stereo Width", "100.0%" },
-    { "mix", "Dry/Wet", "70/30" },
-    { "mod", "Modulation", "0.0%" },
-} };
-
-// The bundles under test: this build's, unless the environment names others by path (the
-// package check runs these tests on the bundles unpacked from the Debian package).
-juce::String bundlePath(const char* environmentVariable, const char* builtBundle)
-{
-    return juce::SystemStats::getEnvironmentVariable(environmentVariable, builtBundle);
-}
-
-juce::String vst3Bundle() { return bundlePath("TZ5_VST3_BUNDLE", TZ5_VST3_BUNDLE); }
-juce::String lv2Bundle() { return bundlePath("TZ5_LV2_BUNDLE", TZ5_LV2_BUNDLE); }
-
-// JUCE's LV2 host ignores LV2_PATH and reads ~/.lv2 when its format is created; HOME is a fresh
-// temporary folder for every test run, so the bundle under test is linked in there.
-void linkLv2BundleIntoHome()
-{
-    const juce::File bundle(lv2Bundle());
-    const auto folder = juce::File::getSpecialLocation(juce::File::userHomeDirectory).getChildFile(".lv2");
-    folder.createDirectory();
-    const auto link = folder.getChildFile(bundle.getFileName());
-    if (! link.exists())
-        bundle.createSymbolicLink(link, true);
-}
-
-juce::AudioProcessorParameter* findByName(juce::AudioProcessor& processor, const juce::String& name)
-{
-    // Both wrappers add their own host bypass, also called "Bypass": skip it.
-    for (auto* parameter : processor.getParameters())
-        if (parameter != processor.getBypassParameter() && parameter->getName(100) == name)
-            return parameter;
-    return nullptr;
-}
+using namespace tz5host;
 
 // A signal that excites everything: clicks, a noise burst and a sine, different on each side,
 // followed by silence for the tail.
@@ -128,70 +76,17 @@ juce::MemoryBlock makeNonDefaultProcessorState()
     return blob;
 }
 
-enum class RestoreOrder
-{
-    beforePrepare, // what a VST3 host does: the state arrives before playback is prepared
-    afterPrepare   // JUCE's LV2 wrapper prepares at instantiation; the host restores afterwards
-};
-
-juce::AudioBuffer<float> processInProcess(const juce::MemoryBlock& state, const juce::AudioBuffer<float>& input,
-                                          RestoreOrder order)
+// What a VST3 host does: the state arrives before playback is prepared.
+juce::AudioBuffer<float> processInProcess(const juce::MemoryBlock& state, const juce::AudioBuffer<float>& input)
 {
     VantrelAlgorithmicReverbAudioProcessor processor;
-    if (order == RestoreOrder::beforePrepare)
-        processor.setStateInformation(state.getData(), (int) state.getSize());
+    processor.setStateInformation(state.getData(), (int) state.getSize());
     processor.setRateAndBufferSizeDetails(sampleRate, blockSize);
     processor.prepareToPlay(sampleRate, blockSize);
-    if (order == RestoreOrder::afterPrepare)
-        processor.setStateInformation(state.getData(), (int) state.getSize());
     auto output = processInBlocks(processor, input);
     processor.releaseResources();
     return output;
 }
-
-class HostedPlugin : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        linkLv2BundleIntoHome();
-        formats.addDefaultFormats();
-    }
-
-    juce::AudioPluginFormat* format(const juce::String& name) const
-    {
-        for (auto* f : formats.getFormats())
-            if (f->getName() == name)
-                return f;
-        return nullptr;
-    }
-
-    juce::PluginDescription describe(const juce::String& formatName, const juce::String& fileOrIdentifier) const
-    {
-        auto* f = format(formatName);
-        if (f == nullptr)
-            return {};
-        juce::OwnedArray<juce::PluginDescription> found;
-        f->findAllTypesForFile(found, fileOrIdentifier);
-        return found.isEmpty() ? juce::PluginDescription() : *found.getFirst();
-    }
-
-    juce::PluginDescription describeVst3() const { return describe("VST3", vst3Bundle()); }
-    juce::PluginDescription describeLv2() const { return describe("LV2", TZ5_LV2_URI); }
-
-    std::unique_ptr<juce::AudioPluginInstance> load(const juce::PluginDescription& description)
-    {
-        juce::String error;
-        auto instance = formats.createPluginInstance(description, sampleRate, blockSize, error);
-        EXPECT_NE(instance, nullptr) << error;
-        return instance;
-    }
-
-    std::unique_ptr<juce::AudioPluginInstance> loadVst3() { return load(describeVst3()); }
-    std::unique_ptr<juce::AudioPluginInstance> loadLv2() { return load(describeLv2()); }
-
-    juce::AudioPluginFormatManager formats;
-};
 
 // The host chunk of a JUCE-built VST3 as JUCE's host keeps it: the component state, which the
 // plug-in reads as the processor's blob.
@@ -215,38 +110,14 @@ juce::MemoryBlock vst3ComponentState(juce::AudioPluginInstance& instance)
     return component;
 }
 
-juce::String lv2StateString(const juce::String& turtle, int& open, int& close)
+/** Runs one silent block of a prepared instance: JUCE's LV2 host hands the values it was given
+    to the plug-in with a block (and preparing anew would start a new instance). */
+void runOneBlock(juce::AudioPluginInstance& instance)
 {
-    const int key = turtle.indexOf("StateString");
-    open = key < 0 ? -1 : turtle.indexOfChar(key, '"');
-    close = open < 0 ? -1 : turtle.indexOfChar(open + 1, '"');
-    return close < 0 ? juce::String() : turtle.substring(open + 1, close);
-}
-
-// The processor's own state tree, read out of an LV2 instance's host state.
-std::unique_ptr<juce::XmlElement> processorStateInsideLv2(juce::AudioPluginInstance& instance)
-{
-    juce::MemoryBlock turtle;
-    instance.getStateInformation(turtle);
-    int open = 0, close = 0;
-    juce::MemoryBlock blob;
-    blob.fromBase64Encoding(lv2StateString(turtle.toString(), open, close));
-    return juce::AudioProcessor::getXmlFromBinary(blob.getData(), (int) blob.getSize());
-}
-
-// JUCE's LV2 host keeps the state as a Turtle text in which the plug-in's blob is one string
-// property ("...:StateString"). A fresh instance's text with that string replaced carries the
-// given blob.
-juce::MemoryBlock wrapForLv2Host(juce::AudioPluginInstance& freshInstance, const juce::MemoryBlock& processorBlob)
-{
-    juce::MemoryBlock turtle;
-    freshInstance.getStateInformation(turtle);
-    const auto text = turtle.toString();
-    int open = 0, close = 0;
-    if (lv2StateString(text, open, close).isEmpty())
-        return {};
-    const auto replaced = text.substring(0, open + 1) + processorBlob.toBase64Encoding() + text.substring(close);
-    return juce::MemoryBlock(replaced.toRawUTF8(), replaced.getNumBytesAsUTF8());
+    juce::AudioBuffer<float> block(2, blockSize);
+    block.clear();
+    juce::MidiBuffer midi;
+    instance.processBlock(block, midi);
 }
 } // namespace
 
@@ -402,43 +273,38 @@ TEST_F(HostedPlugin, Vst3StateMovesBetweenInstances)
     }
 }
 
-// JUCE's LV2 host shows a restored plug-in's values only once the plug-in reports them, which it
-// does for parameter-change notifications; so the state is compared where it lives, in the
-// processor's blob inside each instance's LV2 state.
+// The LV2's state is its port values beside the processor's tree.
 TEST_F(HostedPlugin, Lv2StateMovesBetweenInstances)
 {
     auto source = loadLv2();
     auto target = loadLv2();
     ASSERT_NE(source, nullptr);
     ASSERT_NE(target, nullptr);
+    source->prepareToPlay(sampleRate, blockSize);
+    target->prepareToPlay(sampleRate, blockSize);
     for (int i = 1; i < 10; ++i)
         findByName(*source, expectedParameters[(size_t) i].name)->setValue(0.05f * (float) i + 0.1f);
-
-    // An LV2 plug-in takes host changes with its next block.
-    juce::AudioBuffer<float> block(2, blockSize);
-    block.clear();
-    juce::MidiBuffer midi;
-    source->prepareToPlay(sampleRate, blockSize);
-    source->processBlock(block, midi);
-    source->releaseResources();
+    runOneBlock(*source);
 
     juce::MemoryBlock chunk;
     source->getStateInformation(chunk);
     target->setStateInformation(chunk.getData(), (int) chunk.getSize());
+    runOneBlock(*target);
 
-    const auto restored = processorStateInsideLv2(*target);
-    ASSERT_NE(restored, nullptr);
     for (size_t i = 1; i < expectedParameters.size(); ++i)
-        EXPECT_NEAR(restored->getDoubleAttribute(expectedParameters[i].id), 0.05 * (double) i + 0.1, 1.0e-6)
-            << expectedParameters[i].id;
-    EXPECT_TRUE(restored->isEquivalentTo(processorStateInsideLv2(*source).get(), false));
+    {
+        auto* from = findByName(*source, expectedParameters[i].name);
+        auto* to = findByName(*target, expectedParameters[i].name);
+        ASSERT_NE(to, nullptr);
+        EXPECT_NEAR(to->getValue(), from->getValue(), 1.0e-6f) << expectedParameters[i].id;
+    }
 }
 
 TEST_F(HostedPlugin, Vst3SoundsExactlyLikeTheProcessor)
 {
     const auto state = makeNonDefaultProcessorState();
     const auto input = makeTestSignal(2);
-    const auto expected = processInProcess(state, input, RestoreOrder::beforePrepare);
+    const auto expected = processInProcess(state, input);
     ASSERT_TRUE(hasSound(expected, (int) sampleRate)) << "the reverb's tail should still ring after 1 s";
 
     auto instance = loadVst3();
@@ -452,29 +318,38 @@ TEST_F(HostedPlugin, Vst3SoundsExactlyLikeTheProcessor)
     EXPECT_EQ(firstDifference(hosted, expected), -1);
 }
 
-// JUCE's LV2 wrapper calls prepareToPlay when the host instantiates the plug-in, and JUCE's LV2
-// host re-instantiates on prepareToPlay and restores the state into the new instance. So the
-// restored values reach the engine after its sample rate, at the first block: the in-process
-// processor is driven in that same order.
+// Values that a port's float carries exactly (JUCE's LV2 host maps 0..1 linearly onto each
+// port's range): the hosted LV2 and the processor given the same values sound the same.
 TEST_F(HostedPlugin, Lv2SoundsExactlyLikeTheProcessor)
 {
-    const auto state = makeNonDefaultProcessorState();
-    const auto input = makeTestSignal(2);
-    const auto expected = processInProcess(state, input, RestoreOrder::afterPrepare);
-    ASSERT_TRUE(hasSound(expected, (int) sampleRate));
-
+    const std::pair<const char*, float> hostValues[] { { "PreDelay", 0.5f }, { "Size", 0.75f }, { "Early Size", 0.5f },
+                                                       { "Early Level", 0.25f }, { "Stereo Width", 0.5f },
+                                                       { "Dry/Wet", 0.5f }, { "Modulation", 0.25f } };
     auto instance = loadLv2();
     ASSERT_NE(instance, nullptr);
-    const auto chunk = wrapForLv2Host(*instance, state);
-    ASSERT_GT(chunk.getSize(), 0u) << "no StateString in the LV2 host's state";
-    instance->setStateInformation(chunk.getData(), (int) chunk.getSize());
-    instance->prepareToPlay(sampleRate, blockSize);
+    instance->prepareToPlay(sampleRate, blockSize); // JUCE's LV2 host starts a new instance here
+    VantrelAlgorithmicReverbAudioProcessor processor;
+    for (const auto& [name, value] : hostValues)
+    {
+        auto* hosted = findByName(*instance, name);
+        ASSERT_NE(hosted, nullptr) << name;
+        hosted->setValue(value);
+        auto* ours = static_cast<vantrel::ObloAudioParameter*>(findByName(processor, name));
+        const auto scale = ours->getDisplayScale();
+        const auto port = (float) (scale.minimum + (double) value * (scale.maximum - scale.minimum));
+        ours->setValue(ours->normalisedAtDisplayNumber((double) port));
+    }
+    processor.setRateAndBufferSizeDetails(sampleRate, blockSize);
+    processor.prepareToPlay(sampleRate, blockSize);
+    const auto input = makeTestSignal(2);
+    const auto expected = processInBlocks(processor, input);
+    ASSERT_TRUE(hasSound(expected, (int) sampleRate));
+
     const auto hosted = processInBlocks(*instance, input);
     instance->releaseResources();
 
     EXPECT_EQ(firstDifference(hosted, expected), -1);
 }
-
 
 // Hosts ask for the texts of values other than the current one (automation points, tooltips)
 // and pass on what a user types into a parameter's field.
@@ -524,7 +399,7 @@ juce::MemoryBlock processorStateWithMix(float mix)
 } // namespace
 
 // After a host restores a project, its parameters show the restored values and whoever listens
-// to them hears them: VST3 at once, LV2 with the next block (its only way to report values).
+// to them hears them (VST3 at once); an LV2 host restores the port values itself.
 TEST_F(HostedPlugin, RestoredValuesReachTheHostInBothFormats)
 {
     const auto blob = processorStateWithMix(0.9f);
@@ -541,22 +416,19 @@ TEST_F(HostedPlugin, RestoredValuesReachTheHostInBothFormats)
     EXPECT_NEAR(vst3Heard.heard.back(), 0.9f, 1.0e-6f);
     vst3Mix->removeListener(&vst3Heard);
 
+    auto source = loadLv2();
+    ASSERT_NE(source, nullptr);
+    source->prepareToPlay(sampleRate, blockSize);
+    findByName(*source, "Dry/Wet")->setValue(0.9f);
+    runOneBlock(*source);
+    juce::MemoryBlock lv2Chunk;
+    source->getStateInformation(lv2Chunk);
+
     auto lv2 = loadLv2();
     ASSERT_NE(lv2, nullptr);
-    auto* lv2Mix = findByName(*lv2, "Dry/Wet");
-    ValueListener lv2Heard;
-    lv2Mix->addListener(&lv2Heard);
-    const auto lv2Chunk = wrapForLv2Host(*lv2, blob);
-    ASSERT_GT(lv2Chunk.getSize(), 0u);
-    lv2->setStateInformation(lv2Chunk.getData(), (int) lv2Chunk.getSize());
-    juce::AudioBuffer<float> block(2, blockSize);
-    block.clear();
-    juce::MidiBuffer midi;
     lv2->prepareToPlay(sampleRate, blockSize);
-    lv2->processBlock(block, midi);
-    lv2->releaseResources();
+    auto* lv2Mix = findByName(*lv2, "Dry/Wet");
+    lv2->setStateInformation(lv2Chunk.getData(), (int) lv2Chunk.getSize());
+    runOneBlock(*lv2);
     EXPECT_NEAR(lv2Mix->getValue(), 0.9f, 1.0e-6f);
-    ASSERT_FALSE(lv2Heard.heard.empty());
-    EXPECT_NEAR(lv2Heard.heard.back(), 0.9f, 1.0e-6f);
-    lv2Mix->removeListener(&lv2Heard);
 }

@@ -11,7 +11,7 @@ cmake_command=$1 install_script=$2 vst3=$3 lv2=$4 uri=$5
 lv2ls | grep -Fx "$uri" >/dev/null || { echo "lv2ls does not list $uri"; lv2ls; exit 1; }
 info=$(lv2info "$uri")
 for expected in "Name:              Vantrel TZ5 Reverb" "Class:             Reverb Plugin" \
-                "Author:            Vantrel Audio" "Symbol:      audio_in_1" "Symbol:      audio_out_2"; do
+                "Author:            Vantrel Audio" "Symbol:      in_l" "Symbol:      out_r" "Symbol:      mix"; do
     grep -Fq "$expected" <<<"$info" || { echo "lv2info lacks '$expected'"; echo "$info"; exit 1; }
 done
 [ -d "$HOME/.vst3/$(basename "$vst3")" ] || { echo "no VST3 in $HOME/.vst3"; exit 1; }

@@ -12,8 +12,8 @@
 //                                                  step between neighbouring samples beyond what
 //                                                  the dry and the wet signal hold, and the tone's
 //                                                  last 0.4 s are dry
-//   tz5-outside state-encode ID=VALUE...           a saved state (JUCE base64) with these values
-//   tz5-outside state-text STATE ID                a parameter's value text in a saved state
+//   tz5-outside state-encode ID=VALUE...           a saved state (JUCE base64) with these values,
+//                                                  as the Standalone keeps it in its settings
 //   tz5-outside mix-knob                           where the Dry/Wet knob sits on the panel:
 //                                                  "X Y ASPECT", X and Y as fractions of the
 //                                                  panel's width and height, ASPECT = height/width
@@ -179,26 +179,6 @@ int encodeState(const juce::StringArray& settings)
     return passed;
 }
 
-int stateText(const juce::String& encoded, const juce::String& id)
-{
-    juce::MemoryBlock state;
-    if (! state.fromBase64Encoding(encoded.trim()) || state.isEmpty())
-    {
-        std::cerr << "not a saved state\n";
-        return unusable;
-    }
-    VantrelAlgorithmicReverbAudioProcessor processor;
-    processor.setStateInformation(state.getData(), (int) state.getSize());
-    auto* parameter = findParameterById(processor, id);
-    if (parameter == nullptr)
-    {
-        std::cerr << "no parameter " << id << "\n";
-        return unusable;
-    }
-    std::cout << parameter->getCurrentValueAsText() << "\n";
-    return passed;
-}
-
 int printMixKnobPlace()
 {
     VantrelAlgorithmicReverbAudioProcessor processor;
@@ -226,8 +206,6 @@ int run(const juce::StringArray& a)
         return compareSteps(a[1], a[2], a[3]);
     if (command == "state-encode")
         return encodeState(juce::StringArray(a.begin() + 1, a.size() - 1));
-    if (command == "state-text" && a.size() == 3)
-        return stateText(a[1], a[2]);
     if (command == "mix-knob")
         return printMixKnobPlace();
     std::cerr << "usage: see the top of tests/outside/OutsideMain.cpp\n";

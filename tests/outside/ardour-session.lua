@@ -1,15 +1,20 @@
 -- One step of the Ardour session check, run by ardour.sh through ardour7-lua (headless, dummy
--- backend). Prints lines the shell reads: "LISTED type", "PARAMS track n names", "SOURCE track
--- path", "BOUNCE track path", "VALUE track text".
+-- backend). Prints lines the shell reads: "LISTED type", "PRESET label" (the LV2's presets as
+-- Ardour lists them), "PARAMS track n names", "CONTROL track moment<TAB>label<TAB>value<TAB>text",
+-- "SOURCE track path", "BOUNCE track path", "VALUE track text".
 --   ardour7-lua ardour-session.lua record   DIR NAME SAMPLES    session, plug-in list, two
 --                                                               tracks recorded for SAMPLES
---   ardour7-lua ardour-session.lua bounce   DIR NAME SAMPLES    plug-ins on, fully wet, bounce,
---                                                               save
---   ardour7-lua ardour-session.lua reopen   DIR NAME SAMPLES    plug-ins and Dry/Wet back?
+--   ardour7-lua ardour-session.lua bounce   DIR NAME SAMPLES    plug-ins on, controls as
+--                                                               inserted, fully wet, controls
+--                                                               after rolling, bounce, save
+--   ardour7-lua ardour-session.lua reopen   DIR NAME SAMPLES    plug-ins and controls back?
 --                                                               bounce again
 local step, dir, name, samples = arg[1], arg[2], arg[3], tonumber(arg[4])
 local plugin_name = "Vantrel TZ5 Reverb"
 local formats = { vst3 = ARDOUR.PluginType.VST3, lv2 = ARDOUR.PluginType.LV2 }
+-- Dry/Wet fully wet: a VST3 parameter takes its normalised value, the LV2's port the wet share
+-- in percent, as the editor's text "0/100" says.
+local fully_wet = { vst3 = 1.0, lv2 = 100 }
 
 io.stdout:setvbuf("no")
 
@@ -31,18 +36,27 @@ local function track(track_name)
     return route:to_track()
 end
 
--- The plug-in's automation controls that a user sees, by label: VST3 parameters and LV2
--- properties alike (an LV2's own hidden control ports are left out).
+-- The plug-in's automation controls, by label: VST3 parameters and LV2 control ports alike.
 local function controls(proc)
     local automatable = proc:to_automatable()
     local result = {}
     for p in automatable:all_automatable_params():iter() do
         local control = automatable:automation_control(p, false)
-        if not control:isnil() and control:desc().label ~= "hidden" then
+        if not control:isnil() then
             result[#result + 1] = { label = control:desc().label, control = control }
         end
     end
     return result
+end
+
+-- Each control's value and the text Ardour shows for it (its format holds the port's unit).
+local function print_controls(track_name, proc, moment)
+    for _, c in ipairs(controls(proc)) do
+        local value = c.control:get_value()
+        local format = c.control:desc().print_fmt
+        local text = format ~= "" and string.format(format, value) or string.format("%g", value)
+        print(string.format("CONTROL %s %s\t%s\t%.9g\t%s", track_name, moment, c.label, value, text))
+    end
 end
 
 local function dry_wet(proc)
@@ -89,7 +103,12 @@ dummy_backend()
 if step == "record" then
     if not create_session(dir, name, 48000) then fail("could not create the session") end
     for info in ARDOUR.LuaAPI.list_plugins():iter() do
-        if info.name == plugin_name then print("LISTED " .. ARDOUR.PluginType.name(info.type)) end
+        if info.name == plugin_name then
+            print("LISTED " .. ARDOUR.PluginType.name(info.type))
+            if info.type == ARDOUR.PluginType.LV2 then
+                for preset in info:get_presets(false):iter() do print("PRESET " .. preset.label) end
+            end
+        end
     end
     for track_name, _ in pairs(formats) do
         local t = Session:new_audio_track(2, 2, nil, 1, track_name, ARDOUR.PresentationInfo.max_order,
@@ -121,11 +140,15 @@ elseif step == "bounce" then
         t:to_route():add_processor_by_index(proc, 0, nil, true)
         local names = parameter_names(proc)
         print("PARAMS " .. track_name .. " " .. #names .. " " .. table.concat(names, ","))
-        dry_wet(proc):set_value(1.0, PBD.GroupControlDisposition.NoGroup)
+        print_controls(track_name, proc, "inserted")
+        dry_wet(proc):set_value(fully_wet[track_name], PBD.GroupControlDisposition.NoGroup)
     end
-    -- Let the value reach the plug-ins (LV2 hears it as a message in its next cycle).
+    -- The plug-ins run a while with the value before the bounce (what a user's session does).
     roll_until(Session:transport_sample() + 4800)
-    for track_name, _ in pairs(formats) do bounce(track(track_name), track_name .. "-first") end
+    for track_name, _ in pairs(formats) do
+        print_controls(track_name, our_plugin(track(track_name):to_route()), "rolled")
+        bounce(track(track_name), track_name .. "-first")
+    end
     save_and_close()
 elseif step == "reopen" then
     if not load_session(dir, name) then fail("could not reopen the session") end
@@ -134,6 +157,7 @@ elseif step == "reopen" then
         local proc = our_plugin(t:to_route())
         print("PLUGIN " .. track_name .. " " .. ARDOUR.PluginType.name(proc:to_insert():type()) .. " " .. proc:name())
         print("VALUE " .. track_name .. " " .. dry_wet(proc):get_value())
+        print_controls(track_name, proc, "reopened")
         bounce(t, track_name .. "-again")
     end
     close_session()

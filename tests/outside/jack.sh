@@ -9,11 +9,9 @@ set -euo pipefail
 if [ -z "${DISPLAY:-}" ]; then
     exec xvfb-run -a -s "-screen 0 1920x1080x24" "$0" "$@"
 fi
+here=$(cd "$(dirname "$0")" && pwd)
 build=$1
-source "$build/outside-paths.sh"
-work=$HOME/jack
-mkdir -p "$work"
-cd "$work"
+source "$here/common.sh"
 
 pids=()
 end_program() { # pid: asks it to end, then insists (the Standalone may take a minute to close its JACK client)
@@ -105,16 +103,16 @@ sweep_knob() { # window name
 }
 
 # Plays the tone through a client and sweeps its editor's knob meanwhile.
-sweep_during_tone() { # client, inputs prefix, outputs prefix, window name, recording
-    loop tone.wav "$5" "$1" "$2" "$3" &
+sweep_during_tone() { # window name, recording, client and its audio ports (as for loop)
+    loop tone.wav "$2" "${@:3}" &
     local playing=$!
     sleep 2 # the tone starts 0.5 s into the signal, after the loop has connected
-    sweep_knob "$4" || { kill $playing; return 1; }
+    sweep_knob "$1" || { kill $playing; return 1; }
     wait $playing
 }
 
-loop() { # signal, recording, client whose audio ports to use, inputs prefix, outputs prefix
-    timeout 60 "$jack_loop" "$1" "$2" "$3:${4}1" "$3:${4}2" "$3:${5}1" "$3:${5}2" 40 >>loop.log 2>&1
+loop() { # signal, recording, client, its audio ports: input left, right, output left, right
+    timeout 60 "$jack_loop" "$1" "$2" "$3:$4" "$3:$5" "$3:$6" "$3:$7" 40 >>loop.log 2>&1
 }
 
 start_jack
@@ -138,26 +136,30 @@ wait_for_port "$plugin_name:out_2" 30 || fail "the Standalone registered no JACK
 # Its device is running once it has connected itself to the saved device's ports.
 wait_for_connection "$plugin_name:out_2" system:playback_2 30 || fail "the Standalone did not connect to \"system\""
 echo "ok: the Standalone opened JACK from its saved settings, ports named \"$plugin_name:in_1/2, out_1/2\""
-loop burst.wav standalone-burst.wav "$plugin_name" in_ out_ || fail "playing through the Standalone"
+standalone_ports=("$plugin_name" in_1 in_2 out_1 out_2)
+loop burst.wav standalone-burst.wav "${standalone_ports[@]}" || fail "playing through the Standalone"
 "$outside" envelope standalone-burst.wav burst-wet.wav $max_lag $window_ms $range_db $tolerance_db \
-    | sed 's/^ok: /ok: Standalone: /'
-sweep_during_tone "$plugin_name" in_ out_ "$plugin_name" standalone-sweep.wav || fail "sweeping the Standalone's Dry/Wet"
-"$outside" steps standalone-sweep.wav tone.wav tone-wet.wav | sed 's/^ok: /ok: Standalone Dry\/Wet sweep: /'
+    | labelled Standalone
+sweep_during_tone "$plugin_name" standalone-sweep.wav "${standalone_ports[@]}" || fail "sweeping the Standalone's Dry/Wet"
+"$outside" steps standalone-sweep.wav tone.wav tone-wet.wav | labelled "Standalone Dry/Wet sweep"
 stop_last # the Standalone
 stop_last # its server
 start_jack
 
 # --- jalv with the LV2 from the (temporary) HOME, its editor embedded, fully wet from its
-# command line. jalv names an LV2 property after the last part of its URI ("tz5_reverb_mix").
-# jalv's console version (jalv 1.6) hands messages to the plug-in only while a UI is open, so
-# there `-c` never reaches an LV2 that exposes parameters as properties, as JUCE's does: the GTK
-# version is the one to use.
-cmake -DVST3_BUNDLE="$vst3" -DLV2_BUNDLE="$lv2" -P "$install_script" >/dev/null
-mix_symbol=$(basename "$lv2_uri" | tr -c 'A-Za-z0-9\n' '_')_mix
-jalv.gtk3 --jack-name=tz5-jalv -c "$mix_symbol=1.0" "$lv2_uri" >jalv.log 2>&1 &
+# command line: the Dry/Wet port takes the wet share in percent. jalv names its JACK ports after
+# the LV2's port symbols.
+install_bundles
+jalv.gtk3 --jack-name=tz5-jalv -c mix=100 "$lv2_uri" >jalv.log 2>&1 &
 pids+=($!)
-wait_for_port "tz5-jalv:audio_out_2" 30 || fail "jalv registered no port tz5-jalv:audio_out_2"
-loop burst.wav jalv-burst.wav tz5-jalv audio_in_ audio_out_ || fail "playing through jalv"
-"$outside" envelope jalv-burst.wav burst-wet.wav $max_lag $window_ms $range_db $tolerance_db | sed 's/^ok: /ok: jalv: /'
-sweep_during_tone tz5-jalv audio_in_ audio_out_ "$plugin_name" jalv-sweep.wav || fail "sweeping jalv's Dry/Wet"
-"$outside" steps jalv-sweep.wav tone.wav tone-wet.wav | sed 's/^ok: /ok: jalv Dry\/Wet sweep: /'
+wait_for_port "tz5-jalv:out_r" 30 || fail "jalv registered no port tz5-jalv:out_r"
+# jalv names the UI it embeds: "None" means lilv found no editor in the bundle, and the sweep below
+# would drag jalv's own sliders instead.
+for _ in $(seq 50); do grep -q '^UI: ' jalv.log && break; sleep 0.1; done
+grep -qx "UI: *$lv2_uri#ui" jalv.log || fail "jalv embeds no editor of the LV2 ($(grep '^UI: ' jalv.log || echo 'no UI line'))"
+echo "ok: jalv.gtk3 embeds the LV2's editor"
+jalv_ports=(tz5-jalv in_l in_r out_l out_r)
+loop burst.wav jalv-burst.wav "${jalv_ports[@]}" || fail "playing through jalv"
+"$outside" envelope jalv-burst.wav burst-wet.wav $max_lag $window_ms $range_db $tolerance_db | labelled jalv
+sweep_during_tone "$plugin_name" jalv-sweep.wav "${jalv_ports[@]}" || fail "sweeping jalv's Dry/Wet"
+"$outside" steps jalv-sweep.wav tone.wav tone-wet.wav | labelled "jalv Dry/Wet sweep"

@@ -4,8 +4,9 @@
 # where pluginval looks for LV2s. Each run must pass every test (exit code 0).
 #   pluginval.sh BUILD_DIR PLUGINVAL
 set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
 build=$1 pluginval=$2
-source "$build/outside-paths.sh"
+source "$here/common.sh"
 
 validate() { # what, log
     local start=$SECONDS
@@ -19,7 +20,7 @@ validate() { # what, log
     echo "ok: pluginval strictness 10 passed on $1 in $((SECONDS - start)) s"
 }
 
-cmake -DVST3_BUNDLE="$vst3" -DLV2_BUNDLE="$lv2" -P "$install_script" >/dev/null
+install_bundles
 logs=$build/outside
 mkdir -p "$logs"
 validate "$vst3" "$logs/pluginval-vst3.log"

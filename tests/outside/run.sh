@@ -3,18 +3,20 @@
 #   pluginval  Tracktion's validator, strictness 10 with editor tests: VST3 by bundle, LV2 by URI
 #   ardour     Ardour 7 headless: both formats in a session, bounce, save, reopen, bounce again
 #   jack       the Standalone and jalv on JACK's dummy driver: levels and a Dry/Wet sweep
-# Usage: tests/outside/run.sh BUILD_DIR [pluginval] [ardour] [jack]      (no step: all three)
+#   cli        the LV2 in lv2file, ecasound and lv2proc: their files equal tz5-render's
+# Usage: tests/outside/run.sh BUILD_DIR [pluginval] [ardour] [jack] [cli]      (no step: all four)
 # Needs the programs of tests/outside built in BUILD_DIR (target tz5-outside-programs). Each step
 # runs in its own temporary HOME under a timeout, so a hang fails instead of stalling; logs stay
-# in BUILD_DIR/outside/ and a failed step prints the end of its log. pluginval is built once per
-# build folder from tools/pluginval (TZ5_PLUGINVAL_DIR overrides).
+# in BUILD_DIR/outside/ and a failed step prints the end of its log. pluginval is not a Debian
+# package: its step runs only with a binary given as TZ5_PLUGINVAL=/path/to/pluginval or found on
+# PATH, and otherwise says in one line that it was skipped.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
-build=$(cd "${1:?usage: run.sh BUILD_DIR [pluginval] [ardour] [jack]}" && pwd)
+build=$(cd "${1:?usage: run.sh BUILD_DIR [pluginval] [ardour] [jack] [cli]}" && pwd)
 shift
 steps=("$@")
-[ ${#steps[@]} -eq 0 ] && steps=(pluginval ardour jack)
+[ ${#steps[@]} -eq 0 ] && steps=(pluginval ardour jack cli)
 logs=$build/outside
 mkdir -p "$logs"
 failed=()
@@ -41,14 +43,19 @@ temp_home=$root/tests/with-temp-home.sh
 for s in "${steps[@]}"; do
     case "$s" in
         pluginval)
-            # Outside the temporary HOME, so ccache's cache in the real one serves the build.
-            source_dir=${TZ5_PLUGINVAL_DIR:-$root/tools/pluginval}
-            if step pluginval-build 1800 "$source_dir/build.sh" "$build/pluginval"; then
-                step pluginval 1500 "$temp_home" "$here/pluginval.sh" "$build" "$build/pluginval/pluginval" || true
+            pluginval=${TZ5_PLUGINVAL:-$(command -v pluginval || true)}
+            if [ -z "$pluginval" ]; then
+                echo "outside: pluginval skipped (no pluginval on PATH; set TZ5_PLUGINVAL=/path/to/pluginval)"
+            elif [ ! -x "$pluginval" ]; then
+                echo "outside: pluginval FAILED: TZ5_PLUGINVAL=$pluginval is not an executable"
+                failed+=(pluginval)
+            else
+                step pluginval 1500 "$temp_home" "$here/pluginval.sh" "$build" "$(realpath "$pluginval")" || true
             fi
             ;;
         ardour) step ardour 600 "$temp_home" "$here/ardour.sh" "$build" || true ;;
         jack) step jack 600 "$temp_home" "$here/jack.sh" "$build" || true ;;
+        cli) step cli 300 "$temp_home" "$here/cli.sh" "$build" || true ;;
         *) echo "unknown step: $s" >&2; exit 2 ;;
     esac
 done

@@ -51,26 +51,22 @@ done < <(find "$usr" -type f -print0)
 passed "binaries stripped"
 
 # lilv finds the unpacked LV2 through LV2_PATH (beside the LV2 core description alone, which
-# names its class), with its audio ports and its ten parameters (JUCE's LV2 makes them
-# properties that the plug-in declares writable, not control ports).
+# names its class), with its audio ports, its ten control ports and no required feature.
 check
 mkdir "$work/lv2-core"
 ln -s /usr/lib/lv2/core.lv2 "$work/lv2-core/core.lv2"
 export LV2_PATH="$usr/lib/lv2:$work/lv2-core"
 if lv2ls | grep -Fx "$uri" >/dev/null; then # grep -q would stop reading: SIGPIPE under pipefail
     info=$(lv2info "$uri")
-    lv2info -p "$work/description.ttl" "$uri" >/dev/null # what lilv read, as Turtle
     for expected in "Name:              Vantrel TZ5 Reverb" "Class:             Reverb Plugin" \
-                    "Symbol:      audio_in_1" "Symbol:      audio_in_2" \
-                    "Symbol:      audio_out_1" "Symbol:      audio_out_2"; do
+                    "Symbol:      in_l" "Symbol:      in_r" "Symbol:      out_l" "Symbol:      out_r"; do
         grep -Fq "$expected" <<<"$info" || fail "lv2info lacks '$expected'"
     done
     for id in bypass predelay size earlySize earlyLevel band damp width mix mod; do
-        grep -Fq "<$uri:$id>" "$work/description.ttl" || fail "lv2info -p lacks the parameter $id"
+        grep -Fq "Symbol:      $id" <<<"$info" || fail "lv2info lacks the control port $id"
     done
-    parameters=$(grep -Eo "<$uri:[A-Za-z]+>" "$work/description.ttl" | sort -u | grep -Fvc -e ":UI>" -e "_group_" || true)
-    [ "$parameters" -eq 10 ] || fail "lv2info -p lists $parameters parameters, expected 10"
-    passed "lv2ls and lv2info read the unpacked LV2: class, audio ports, $parameters parameters"
+    ! grep -Fq "Required Features" <<<"$info" || fail "the LV2 requires host features"
+    passed "lv2ls and lv2info read the unpacked LV2: class, audio ports, ten control ports"
 else
     fail "lv2ls with LV2_PATH=$usr/lib/lv2 does not list $uri"
 fi

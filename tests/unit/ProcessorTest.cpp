@@ -113,8 +113,10 @@ TEST(Processor, OffersTheTenParametersInHostOrderWithTheirStartTexts)
     EXPECT_TRUE(processor.state.getProductFolder().getFullPathName().endsWith("Vantrel Audio/TZ5 Reverb"));
 }
 
-// The engine must sound exactly as if each callback had called its setter directly: setters in
-// registration order with the start values, later changes, then setSampleRate at prepare.
+// The reverb must sound exactly as if each callback had called its setter directly: setters in
+// registration order with the start values, later changes, then setSampleRate at prepare. At
+// 44.1 and 48 kHz that is the engine itself, at 96 and 176.4 kHz the engine between half-band
+// filters (HostRateReverbTest holds the two the same where nothing is resampled).
 TEST(Processor, SoundsLikeTheEngineDrivenInTheDirectCallOrder)
 {
     const auto input = testSignal(2, 30000);
@@ -123,7 +125,7 @@ TEST(Processor, SoundsLikeTheEngineDrivenInTheDirectCallOrder)
                                         { "width", 0.6f }, { "mix", 0.7f }, { "mod", 0.5f },
                                         { "earlySize", 0.8f }, { "earlyLevel", 0.5f } };
 
-    for (const double rate : { 44100.0, 48000.0 })
+    for (const double rate : { 44100.0, 48000.0, 96000.0, 176400.0 })
         for (const bool withChanges : { false, true })
         {
             Processor processor;
@@ -138,7 +140,7 @@ TEST(Processor, SoundsLikeTheEngineDrivenInTheDirectCallOrder)
             Processor reference; // only to read real values through the parameter kinds
             auto real = [&reference](const char* id)
             { return dynamic_cast<vantrel::ObloAudioParameter&>(parameter(reference, id)).getRealValue(); };
-            MegaTZ5Reverb engine;
+            HostRateReverb engine;
             auto setAll = [&]
             {
                 engine.setPreDelay(real("predelay"));
@@ -352,42 +354,3 @@ TEST(Processor, ProcessesWithDenormalsFlushedAndRestoresTheHostsMode)
 }
 #endif
 
-// JUCE's LV2 wrapper reports a value to the host only when the processor's listeners hear of it,
-// so an LV2 instance tells every start value once, before its first block; other formats read
-// the values themselves and hear nothing.
-TEST(Processor, AnLv2InstanceTellsItsStartValuesOnceBeforeTheFirstBlock)
-{
-    struct Heard : juce::AudioProcessorListener
-    {
-        void audioProcessorParameterChanged(juce::AudioProcessor*, int index, float value) override
-        {
-            values.emplace_back(index, value);
-        }
-        void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override {}
-        std::vector<std::pair<int, float>> values;
-    };
-
-    for (const auto type : { juce::AudioProcessor::wrapperType_LV2, juce::AudioProcessor::wrapperType_VST3 })
-    {
-        juce::AudioProcessor::setTypeOfNextNewPlugin(type);
-        Processor processor;
-        juce::AudioProcessor::setTypeOfNextNewPlugin(juce::AudioProcessor::wrapperType_Undefined);
-        Heard heard;
-        processor.addListener(&heard);
-        processor.prepareToPlay(48000.0, 256);
-        processor.prepareToPlay(44100.0, 256);
-        processor.removeListener(&heard);
-
-        if (type != juce::AudioProcessor::wrapperType_LV2)
-        {
-            EXPECT_TRUE(heard.values.empty());
-            continue;
-        }
-        ASSERT_EQ(heard.values.size(), 10u) << "once, not at every prepareToPlay";
-        for (int i = 0; i < 10; ++i)
-        {
-            EXPECT_EQ(heard.values[(size_t) i].first, i);
-            EXPECT_EQ(heard.values[(size_t) i].second, processor.getParameters()[i]->getValue());
-        }
-    }
-}

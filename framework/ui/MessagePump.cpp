@@ -1,0 +1,21 @@
+#include "framework/ui/MessagePump.h"
+
+#include <juce_events/juce_events.h>
+
+namespace juce
+{
+/** JUCE's own step of the Linux message loop (not in its public headers): handles one waiting
+    message and returns true, or returns false at once when none is waiting. */
+bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
+} // namespace juce
+
+namespace vantrel
+{
+int dispatchWaitingMessages()
+{
+    int handled = 0;
+    while (juce::dispatchNextMessageOnSystemQueue(true))
+        ++handled;
+    return handled;
+}
+} // namespace vantrel

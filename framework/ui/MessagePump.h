@@ -1,0 +1,10 @@
+#pragma once
+
+namespace vantrel
+{
+/** Handles every message waiting in JUCE's queue now, and those they post, on the calling
+    thread, and returns how many there were. For hosts that lend the plug-in their UI thread
+    instead of a message loop (an LV2 UI's idle call), and for tests that run the loop
+    themselves. The calling thread must be JUCE's message thread. */
+int dispatchWaitingMessages();
+} // namespace vantrel

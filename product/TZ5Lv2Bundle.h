@@ -1,0 +1,23 @@
+#pragma once
+
+#include "framework/lv2/Lv2Turtle.h"
+#include "framework/parameters/ObloAudioParameter.h"
+
+#include <memory>
+#include <vector>
+
+/** What the reverb's LV2 bundle says of itself, for the build's Turtle generator. */
+namespace TZ5Lv2Bundle
+{
+/** The URI of the editor: the plug-in's with "#ui". */
+extern const char* const uiUri;
+
+/** The description, with `parameters` (TZ5Parameters::createAll) as its control ports. */
+vantrel::lv2::BundleDescription describe(const juce::String& binaryFileName,
+                                         const std::vector<std::unique_ptr<vantrel::ObloAudioParameter>>& parameters);
+
+/** The factory presets (assets/presets), each with the values of every parameter a preset
+    load sets: the session's own switches (Bypass) are left out. */
+std::vector<vantrel::lv2::BundlePreset> factoryPresets(
+    const std::vector<std::unique_ptr<vantrel::ObloAudioParameter>>& parameters);
+} // namespace TZ5Lv2Bundle
