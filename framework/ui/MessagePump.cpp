@@ -11,10 +11,15 @@ bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
 
 namespace vantrel
 {
+bool dispatchNextWaitingMessage()
+{
+    return juce::dispatchNextMessageOnSystemQueue(true);
+}
+
 int dispatchWaitingMessages()
 {
     int handled = 0;
-    while (juce::dispatchNextMessageOnSystemQueue(true))
+    while (dispatchNextWaitingMessage())
         ++handled;
     return handled;
 }

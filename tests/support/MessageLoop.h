@@ -3,14 +3,9 @@
 // Runs JUCE's message loop from the test's own thread, which is the message thread (the test
 // main sets it up): timers, asynchronous updates, menus and dialogs get their turn here.
 
-#include <juce_events/juce_events.h>
+#include "framework/ui/MessagePump.h"
 
-namespace juce
-{
-/** JUCE's own step of the Linux message loop (not in its public headers): handles one waiting
-    message and returns true, or returns false at once when none is waiting. */
-bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
-} // namespace juce
+#include <juce_events/juce_events.h>
 
 namespace tz5test
 {
@@ -18,9 +13,7 @@ namespace tz5test
 inline void pumpMessages(int rounds = 4)
 {
     for (int i = 0; i < rounds; ++i)
-        while (juce::dispatchNextMessageOnSystemQueue(true))
-        {
-        }
+        vantrel::dispatchWaitingMessages();
 }
 
 /** Runs messages until `done` holds or the timeout has passed; returns `done()`. */
@@ -29,7 +22,7 @@ bool pumpMessagesUntil(Condition done, int timeoutMs = 2000)
 {
     const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
     while (! done() && juce::Time::getMillisecondCounter() < deadline)
-        if (! juce::dispatchNextMessageOnSystemQueue(true))
+        if (! vantrel::dispatchNextWaitingMessage())
             juce::Thread::sleep(1);
     return done();
 }

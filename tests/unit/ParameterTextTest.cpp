@@ -111,8 +111,8 @@ TEST(ParameterText, ShortTextsKeepTheirNumber)
                 const double shown = shortText.getDoubleValue() * (kilo ? 1000.0 : 1.0);
                 const auto digits = shortText.initialSectionContainingOnly("0123456789.");
                 const int decimals = digits.containsChar('.') ? digits.fromFirstOccurrenceOf(".", false, false).length() : 0;
-                const double step = std::pow(10.0, -decimals) * (kilo ? 1000.0 : 1.0);
-                EXPECT_LE(std::abs(shown - full.getDoubleValue()), 0.5 * step + 1.0e-9);
+                const double lastPlace = std::pow(10.0, -decimals) * (kilo ? 1000.0 : 1.0);
+                EXPECT_LE(std::abs(shown - full.getDoubleValue()), 0.5 * lastPlace + 1.0e-9);
             }
         }
     }

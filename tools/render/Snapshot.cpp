@@ -1,16 +1,12 @@
 #include "tools/render/Snapshot.h"
 
+#include "framework/ui/MessagePump.h"
 #include "product/MainUI.h"
 #include "product/PanelLayout.h"
 #include "product/VantrelAlgorithmicReverbAudioProcessor.h"
 #include "tools/render/CommandMessages.h"
 #include "tools/render/OutputFiles.h"
 #include "tools/render/ParameterSettings.h"
-
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
-}
 
 namespace
 {
@@ -33,9 +29,7 @@ public:
 void runPendingMessages()
 {
     for (int round = 0; round < 4; ++round)
-        while (juce::dispatchNextMessageOnSystemQueue(true))
-        {
-        }
+        vantrel::dispatchWaitingMessages();
 }
 } // namespace
 
