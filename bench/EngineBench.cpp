@@ -2,6 +2,8 @@
 // instructions per stereo frame counted by callgrind, which is repeatable on shared machines
 // where times are not. See docs/benchmarks.md.
 
+#include "bench/AllocationCount.h"
+#include "product/EngineParameters.h"
 #include "product/HostRateReverb.h"
 #include "product/MegaTZ5Reverb.h"
 #include "product/VantrelPlateReverb.h"
@@ -9,28 +11,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
-
-// Every allocation of the program is counted, so a benchmark can tell whether its timed blocks
-// allocated.
-static std::atomic<long long> allocationCount { 0 };
-
-void* operator new(std::size_t size)
-{
-    allocationCount.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size > 0 ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace
 {
@@ -51,20 +37,15 @@ struct NoiseBlock
     std::vector<float> left, right;
 };
 
-/** The engine as the plug-in starts it: every parameter at its default, then the host's rate. */
+/** The engine as the plug-in starts it: every parameter at its start value, then the host's rate;
+    only the modulation is turned up, to keep the modulated paths busy. */
 template <typename Engine = MegaTZ5Reverb>
 std::unique_ptr<Engine> makeEngine(double rate = sampleRate)
 {
+    auto settings = TZ5EngineParameters::startValues();
+    settings[TZ5EngineParameters::indexOf(TZ5ParameterIDs::mod)] = 0.5f;
     auto engine = std::make_unique<Engine>();
-    engine->setPreDelay(10.0f);
-    engine->setSize(0.6f);
-    engine->setEarlySize(0.2f);
-    engine->setEarlyLevel(0.1f);
-    engine->setBandwidth(12000.0f);
-    engine->setDamping(9500.0f);
-    engine->setWidth(1.0f);
-    engine->setMix(0.3f);
-    engine->setModulation(0.5); // keep the modulated paths busy
+    TZ5EngineParameters::applyAll(*engine, settings);
     engine->setSampleRate(rate);
     return engine;
 }
@@ -97,7 +78,7 @@ long long runBlocks(benchmark::State& state, Reverb& reverb, int blockSize)
 {
     NoiseBlock input(blockSize);
     auto left = input.left, right = input.right;
-    const auto allocationsBefore = allocationCount.load();
+    const auto allocationsBefore = allocationsSoFar();
     for (auto _ : state)
     {
         // Fresh input each block; the copy is a small part of the cost.
@@ -107,7 +88,7 @@ long long runBlocks(benchmark::State& state, Reverb& reverb, int blockSize)
         benchmark::DoNotOptimize(left.data());
         benchmark::DoNotOptimize(right.data());
     }
-    return allocationCount.load() - allocationsBefore;
+    return allocationsSoFar() - allocationsBefore;
 }
 
 template <typename Reverb>

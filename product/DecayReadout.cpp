@@ -6,11 +6,6 @@
 
 namespace
 {
-using Processor = VantrelAlgorithmicReverbAudioProcessor;
-} // namespace
-
-namespace
-{
 /** One background thread for every editor's measurements. A job outlives the readout that
     started it when the editor closes meanwhile; the pool waits for it when the program ends. */
 juce::ThreadPool& measuringPool()
@@ -69,11 +64,10 @@ DecayReadout::~DecayReadout()
 DecayReadout::Settings DecayReadout::settingsOf(const vantrel::PluginState& state)
 {
     Settings settings {};
-    const auto& ids = Processor::engineSlotIds();
-    for (size_t slot = 0; slot < settings.size(); ++slot)
-        settings[slot] = state.findParameter(ids[slot]->toString())->getRealValue();
+    for (size_t i = 0; i < settings.size(); ++i)
+        settings[i] = state.findParameter(TZ5EngineParameters::ids[i]->toString())->getRealValue();
     // The decay of the reverb itself, as --analyse measures it: the dry impulse would dominate.
-    settings[(size_t) Processor::mixSlot] = 1.0f;
+    settings[TZ5EngineParameters::indexOf(TZ5ParameterIDs::mix)] = 1.0f;
     return settings;
 }
 
@@ -113,10 +107,9 @@ void DecayReadout::startMeasuring(const Settings& settings)
 
 juce::AudioBuffer<float> DecayReadout::impulseResponse(const Settings& settings, const std::function<bool()>& keepGoing)
 {
-    // As the processor starts: every setter in slot order, then the rate.
+    // As the processor starts: every setter in order, then the rate.
     auto engine = std::make_unique<MegaTZ5Reverb>();
-    for (int slot = 0; slot < Processor::numEngineSlots; ++slot)
-        Processor::applyToEngine(*engine, slot, settings[(size_t) slot]);
+    TZ5EngineParameters::applyAll(*engine, settings);
     engine->setSampleRate(analysisRate);
 
     const int length = 1 + (int) std::llround(analysisRate * responseSeconds);

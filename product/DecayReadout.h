@@ -10,7 +10,12 @@
 #include <memory>
 #include <optional>
 
-#include "product/VantrelAlgorithmicReverbAudioProcessor.h"
+#include "product/EngineParameters.h"
+
+namespace vantrel
+{
+class PluginState;
+}
 
 /**
     The reverb time (T30) of the current settings, for the value bubble: "Size: 55.6% · 2.4 s".
@@ -27,8 +32,8 @@
 class DecayReadout : private juce::Timer
 {
 public:
-    /** Each engine slot's real value (the parameter's units), in the processor's slot order. */
-    using Settings = std::array<float, VantrelAlgorithmicReverbAudioProcessor::numEngineSlots>;
+    /** Each engine parameter's real value (the parameter's units), in TZ5EngineParameters' order. */
+    using Settings = TZ5EngineParameters::Values;
 
     /** A measured T30 in seconds, or none where the response gives no figure. */
     using Figure = std::optional<double>;

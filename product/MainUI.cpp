@@ -5,6 +5,7 @@
 #include "framework/state/PluginState.h"
 #include "product/CompiledAssets.h"
 #include "product/DryWetLock.h"
+#include "product/ReverbParameters.h"
 #include "product/TZ5LookNFeel.h"
 
 namespace
@@ -49,7 +50,8 @@ std::vector<std::pair<juce::Component*, const char*>> MainUI::controlTips()
 
 const juce::StringArray& MainUI::decayParameterIDs()
 {
-    static const juce::StringArray ids { "size", "earlySize", "damp", "band" };
+    using namespace TZ5ParameterIDs;
+    static const juce::StringArray ids { size.toString(), earlySize.toString(), damp.toString(), band.toString() };
     return ids;
 }
 
@@ -97,15 +99,16 @@ MainUI::MainUI(vantrel::PluginState& s, vantrel::CompareSlots& c)
         button->addListener(this);
     mixLockButton.setToggleState(DryWetLock::isOn(state), juce::dontSendNotification);
 
-    state.findParameter("bypass")->attachButton(&bypassButton);
+    state.findParameter(TZ5ParameterIDs::bypass.toString())->attachButton(&bypassButton);
 
-    const std::pair<const char*, vantrel::Knob*> bindings[] = {
-        { "predelay", &preDelayKnob }, { "size", &sizeKnob },       { "band", &bandwidthKnob },
-        { "damp", &dampingKnob },      { "width", &widthKnob },     { "mix", &mixKnob },
-        { "mod", &modulationKnob },    { "earlyLevel", &earlyLevelKnob }, { "earlySize", &earlySizeKnob },
+    using namespace TZ5ParameterIDs;
+    const std::pair<const juce::Identifier&, vantrel::Knob*> bindings[] = {
+        { predelay, &preDelayKnob }, { size, &sizeKnob },   { band, &bandwidthKnob },
+        { damp, &dampingKnob },      { width, &widthKnob }, { mix, &mixKnob },
+        { mod, &modulationKnob },    { earlyLevel, &earlyLevelKnob }, { earlySize, &earlySizeKnob },
     };
     for (const auto& [id, knob] : bindings)
-        state.attachControl(id, *knob);
+        state.attachControl(id.toString(), *knob);
 
     // Only bypass keeps a state; the preset bar acts and springs back.
     for (auto* button : { &previousButton, &nextButton, &initButton, &saveButton, &presetNameButton, &compareButton,

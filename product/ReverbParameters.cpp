@@ -5,7 +5,7 @@
 
 namespace TZ5ParameterIDs
 {
-const juce::Identifier uiRatio { "uiRatio" };
+const juce::Identifier& uiRatio = vantrel::PluginState::uiRatio;
 const juce::Identifier bypass { "bypass" };
 const juce::Identifier predelay { "predelay" };
 const juce::Identifier size { "size" };

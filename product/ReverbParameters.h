@@ -16,7 +16,9 @@ class PluginState;
 /** Identifiers shared by the processor, the plugin state and the editor. */
 namespace TZ5ParameterIDs
 {
-extern const juce::Identifier uiRatio; ///< the editor's scale kept in the plugin state; no parameter
+/** The editor's scale kept in the plugin state; no parameter. The framework's name for it
+    (PluginState::uiRatio), which the plugin state and the editor use. */
+extern const juce::Identifier& uiRatio;
 extern const juce::Identifier bypass;
 extern const juce::Identifier predelay;
 extern const juce::Identifier size;

@@ -37,14 +37,12 @@ VantrelAlgorithmicReverbAudioProcessor::~VantrelAlgorithmicReverbAudioProcessor(
 
 void VantrelAlgorithmicReverbAudioProcessor::registerParameters()
 {
-    // Host index = creation order; "Damping" comes back from the table already inverted.
-    for (auto& parameter : TZ5Parameters::createAll())
-    {
-        // Browsing presets must not switch the reverb on or off.
-        if (TZ5Parameters::isSessionParameter(parameter->parameterID))
-            state.sessionParameterIDs.add(parameter->parameterID);
-        state.registerParameter(parameter.release());
-    }
+    TZ5Parameters::registerAll(state);
+
+    // Browsing presets must not switch the reverb on or off.
+    for (const auto& info : TZ5Parameters::table)
+        if (TZ5Parameters::isSessionParameter(info.id))
+            state.sessionParameterIDs.add(info.id);
 
     // Bypass compares the reverb with the dry signal; switching it does not change the preset.
     state.findParameter(TZ5ParameterIDs::bypass.toString())->editsMarkPresetModified = false;
@@ -55,16 +53,15 @@ void VantrelAlgorithmicReverbAudioProcessor::attachParameterCallbacks()
     state.addParameterCallback(TZ5ParameterIDs::bypass.toString(),
                                [this](float value) { bypassed.store(value != 0.0f, std::memory_order_release); });
 
-    auto deferToEngine = [this](int slot)
+    std::size_t slot = 0;
+    TZ5EngineParameters::forEach([this, &slot](const juce::Identifier& id, auto)
     {
-        return [this, slot](float value)
+        state.addParameterCallback(id.toString(), [this, n = slot++](float value)
         {
-            pendingValues[(size_t) slot].store(value, std::memory_order_relaxed);
-            pendingFlags[(size_t) slot].store(true, std::memory_order_release);
-        };
-    };
-    for (int slot = 0; slot < numEngineSlots; ++slot)
-        state.addParameterCallback(engineSlotIds()[(size_t) slot]->toString(), deferToEngine(slot));
+            pendingValues[n].store(value, std::memory_order_relaxed);
+            pendingFlags[n].store(true, std::memory_order_release);
+        });
+    });
 
     // Each registration fired its callback once; nothing else has touched the engine yet, so
     // handing the values over now leaves it exactly as direct setter calls would have.
@@ -73,19 +70,13 @@ void VantrelAlgorithmicReverbAudioProcessor::attachParameterCallbacks()
 
 void VantrelAlgorithmicReverbAudioProcessor::handOverParameterChanges() noexcept
 {
-    for (int slot = 0; slot < numEngineSlots; ++slot)
-        if (pendingFlags[(size_t) slot].exchange(false, std::memory_order_acquire))
-            applyToEngine(reverb, slot, pendingValues[(size_t) slot].load(std::memory_order_relaxed));
-}
-
-const std::array<const juce::Identifier*, VantrelAlgorithmicReverbAudioProcessor::numEngineSlots>&
-VantrelAlgorithmicReverbAudioProcessor::engineSlotIds()
-{
-    using namespace TZ5ParameterIDs;
-    static const std::array<const juce::Identifier*, numEngineSlots> ids {
-        &predelay, &size, &band, &damp, &width, &mix, &mod, &earlySize, &earlyLevel
-    };
-    return ids;
+    std::size_t slot = 0;
+    TZ5EngineParameters::forEach([this, &slot](const juce::Identifier&, auto set)
+    {
+        if (pendingFlags[slot].exchange(false, std::memory_order_acquire))
+            set(reverb, pendingValues[slot].load(std::memory_order_relaxed));
+        ++slot;
+    });
 }
 
 double VantrelAlgorithmicReverbAudioProcessor::latestOnsetSeconds()

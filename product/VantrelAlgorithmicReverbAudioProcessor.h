@@ -2,6 +2,7 @@
 
 #include "framework/processor/ObloAudioProcessor.h"
 #include "framework/ui/LevelMeter.h"
+#include "product/EngineParameters.h"
 #include "product/HostRateReverb.h"
 
 #include <array>
@@ -14,7 +15,7 @@
     Threads: parameter callbacks run on whichever thread changes a parameter (the host's audio
     thread included). They only store the real value in an atomic pending slot and raise its
     flag; the audio thread hands flagged values to the engine's setters at the start of the next
-    block, in the order the callbacks were registered. prepareToPlay does the same before it
+    block, in the order of TZ5EngineParameters. prepareToPlay does the same before it
     sets the sample rate, so the engine sees setters, then setSampleRate, as at start-up.
 */
 class VantrelAlgorithmicReverbAudioProcessor : public vantrel::ObloAudioProcessor
@@ -53,44 +54,6 @@ public:
     /** Longest stretch handed to the engine and the meter at once; longer blocks are sliced. */
     static constexpr int maxSliceLength = 4096;
 
-    /** Engine parameters in the order their callbacks are registered (and values handed over). */
-    enum EngineSlot
-    {
-        predelaySlot,
-        sizeSlot,
-        bandSlot,
-        dampSlot,
-        widthSlot,
-        mixSlot,
-        modSlot,
-        earlySizeSlot,
-        earlyLevelSlot,
-        numEngineSlots
-    };
-
-    /** The parameter ID of each slot, in slot order. */
-    static const std::array<const juce::Identifier*, numEngineSlots>& engineSlotIds();
-
-    /** Hands a real value (the parameter's own units) to the engine's setter of the slot: the
-        plug-in's HostRateReverb, or a bare MegaTZ5Reverb (the decay readout's). */
-    template <typename Engine>
-    static void applyToEngine(Engine& engine, int slot, float value) noexcept
-    {
-        switch (slot)
-        {
-            case predelaySlot: engine.setPreDelay(value); break;        // ms, 0..300
-            case sizeSlot: engine.setSize(value); break;                // 0.1..1
-            case bandSlot: engine.setBandwidth(value); break;           // Hz, 1000..21000
-            case dampSlot: engine.setDamping(value); break;             // Hz, 15000 down to 1500
-            case widthSlot: engine.setWidth(value); break;              // 0..1
-            case mixSlot: engine.setMix(value); break;                  // 0..1
-            case modSlot: engine.setModulation((double) value); break;  // 0..2
-            case earlySizeSlot: engine.setEarlySize(value); break;      // 0.1..0.5
-            case earlyLevelSlot: engine.setEarlyLevel(value); break;    // 0..1.5
-            default: break;
-        }
-    }
-
 private:
     void registerParameters();
     void attachParameterCallbacks();
@@ -108,8 +71,8 @@ private:
 
     /** Written by the parameter callbacks (any thread): the latest real value, then the flag
         (release). The audio thread takes the flag (acquire) and then reads the value. */
-    std::array<std::atomic<float>, numEngineSlots> pendingValues {};
-    std::array<std::atomic<bool>, numEngineSlots> pendingFlags {};
+    std::array<std::atomic<float>, TZ5EngineParameters::count> pendingValues {};
+    std::array<std::atomic<bool>, TZ5EngineParameters::count> pendingFlags {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(VantrelAlgorithmicReverbAudioProcessor)
 };

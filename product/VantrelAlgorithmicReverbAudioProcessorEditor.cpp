@@ -41,7 +41,7 @@ void VantrelAlgorithmicReverbAudioProcessorEditor::paint(juce::Graphics& g)
 
 double VantrelAlgorithmicReverbAudioProcessorEditor::toDecibels(float level)
 {
-    return level > 0.0f ? 20.0 * std::log10((double) level) : -96.0;
+    return vantrel::LevelMeter::toDecibels((double) level);
 }
 
 void VantrelAlgorithmicReverbAudioProcessorEditor::levelsChanged(float input, float output)

@@ -23,7 +23,7 @@ public:
 
     MainUI& getPanel() const noexcept { return *panel; }
 
-    /** 20 log10 of a linear level; -96 dB for silence (and anything not above 0). */
+    /** A linear level in decibels, as the level meter counts them (LevelMeter::toDecibels). */
     static double toDecibels(float level);
 
 private:

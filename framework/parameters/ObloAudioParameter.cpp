@@ -1,7 +1,7 @@
 #include "framework/parameters/ObloAudioParameter.h"
 
+#include "framework/core/ReverseListenerList.h"
 #include "framework/parameters/ValueText.h"
-#include "framework/state/ReverseListenerList.h"
 
 #include <cmath>
 #include <limits>
@@ -248,12 +248,6 @@ void ObloAudioParameter::refreshesNeeded()
 {
     if (onRefreshesNeeded != nullptr)
         onRefreshesNeeded();
-}
-
-juce::Value& ObloAudioParameter::getValueObject()
-{
-    refreshesNeeded();
-    return value;
 }
 
 void ObloAudioParameter::removeListener(Listener* listener)

@@ -196,11 +196,6 @@ public:
         juce::Value mirror. Message thread. Returns whether a refresh was pending. */
     bool dispatchPendingUpdate();
 
-    /** The normalised value as a juce::Value, updated by each dispatched refresh (and so asks
-        for refreshes, see onRefreshesNeeded). Message thread only: juce::Value is not safe to
-        share between threads. */
-    juce::Value& getValueObject();
-
     /** The value popup while the mouse is over the bound slider, else null. Message thread. */
     const PopupDisplayComponent* getPopup() const noexcept { return popup.get(); }
 
@@ -231,8 +226,8 @@ public:
     bool isChoice = false;
     bool comboIdsFromOne = false;
 
-    /** Called on the message thread whenever the parameter gains a listener, a bound control or
-        a user of its juce::Value: from then on someone needs dispatchPendingUpdate() to run. Set
+    /** Called on the message thread whenever the parameter gains a listener or a bound control:
+        from then on someone needs dispatchPendingUpdate() to run. Set
         once, before the parameter is shared; the plugin state starts its refresh timer here. */
     std::function<void()> onRefreshesNeeded;
 
@@ -265,8 +260,6 @@ protected:
         allocates. */
     virtual TextReading readingOfDisplayNumber(double number) const;
 
-    juce::Slider* getBoundSlider() const noexcept { return slider; }
-    juce::ComboBox* getBoundComboBox() const noexcept { return comboBox; }
 
 private:
     int comboIdForValue() const;

@@ -109,11 +109,6 @@ juce::String fitValueText(const juce::String& text, int maximumLength)
     return shortest;
 }
 
-} // namespace vantrel
-
-namespace vantrel
-{
-
 juce::String compactValueText(const juce::String& text)
 {
     return text.removeCharacters(" \t\r\n").toLowerCase();

@@ -34,11 +34,6 @@ juce::String frequencyText(float hertz);
     maximumLength 0 or less: the text unchanged. */
 juce::String fitValueText(const juce::String& text, int maximumLength);
 
-} // namespace vantrel
-
-namespace vantrel
-{
-
 /** Reading value texts back: what getText writes and what people type into a host's field. */
 
 /** The text in lower case with every space removed ("8 kHz" -> "8khz"); readers take this form. */

@@ -1,6 +1,6 @@
 #include "framework/processor/BPMAndTimeSignature.h"
 
-#include "framework/state/ReverseListenerList.h"
+#include "framework/core/ReverseListenerList.h"
 
 namespace vantrel
 {

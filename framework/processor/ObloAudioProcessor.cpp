@@ -33,11 +33,7 @@ ObloAudioProcessor::~ObloAudioProcessor()
 
 const juce::String ObloAudioProcessor::getName() const
 {
-#ifdef JucePlugin_Name
-    return JucePlugin_Name;
-#else
-    return "Vantrel TZ5 Reverb";
-#endif
+    return JucePlugin_Name; // the build's name for the plug-in
 }
 
 const juce::String ObloAudioProcessor::getProgramName(int)

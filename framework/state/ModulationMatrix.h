@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/state/ReverseListenerList.h"
+#include "framework/core/ReverseListenerList.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -45,8 +45,6 @@ public:
     /** numRows empty rows (destination "---", amount 1.0) and one modulation amount, 0, for
         each of numParameters parameter indices. */
     ModulationMatrix(juce::AudioProcessor& owner, int numRows, int numParameters);
-
-    int getNumRows() const noexcept { return rows.size(); }
 
     /** A copy of row, taken under the callback lock; a default row when out of range. */
     Row getRow(int row) const;

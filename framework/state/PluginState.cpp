@@ -3,6 +3,7 @@
 #include "framework/processor/ObloAudioProcessor.h"
 #include "framework/state/EditHistory.h"
 #include "framework/state/XmlWellFormed.h"
+#include "framework/ui/LevelMeter.h" // no component: the state deletes the meters it owns
 
 #include <cmath>
 #include <limits>
@@ -27,17 +28,19 @@ PluginState::StringProperty::StringProperty(const juce::String& propertyName,
 }
 
 //==============================================================================
+const juce::Identifier PluginState::uiRatio { "uiRatio" };
+
 PluginState::PluginState(ObloAudioProcessor& owner)
     : lookAndFeel(std::make_unique<juce::LookAndFeel_V4>()),
       makerFolder(juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory)
-                      .getChildFile("Vantrel Audio")),
+                      .getChildFile(JucePlugin_Manufacturer)),
       processor(owner),
       productFolder(makerFolder),
       fallbackParameter(std::make_unique<ObloAudioParameter>("dummy", "dum", 0.0f, 0.0f, 1.0f, 0.0f, 1.0f))
 {
     parameters.ensureStorageAllocated(300);
     presetFiles.ensureStorageAllocated(500);
-    namedValues.set("uiRatio", [] { return 1.0; });
+    namedValues.set(uiRatio.toString(), [] { return 1.0; });
     fallbackParameter->onRefreshesNeeded = [this] { startRefreshes(); };
 }
 

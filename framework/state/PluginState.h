@@ -8,23 +8,23 @@
 #include <memory>
 #include <vector>
 
+#include "framework/core/ReverseListenerList.h"
 #include "framework/parameters/ObloAudioParameter.h"
 #include "framework/processor/BPMAndTimeSignature.h"
 #include "framework/state/Envelope.h"
 #include "framework/state/FileSlot.h"
 #include "framework/state/IntListProperty.h"
 #include "framework/state/ModulationMatrix.h"
-#include "framework/state/ReverseListenerList.h"
 #include "framework/state/SampleSlot.h"
 #include "framework/state/Sequencer.h"
 #include "framework/state/ValueArrayGroup.h"
-#include "framework/ui/LevelMeter.h"
 
 namespace vantrel
 {
 
 class ObloAudioProcessor;
 class EditHistory;
+class LevelMeter; // owned here (meters); fed by the processor, read by the editor
 
 /**
     Everything about a plug-in instance that outlives a block of audio: the registered parameters
@@ -127,6 +127,9 @@ public:
     /** The first property of that name, or null. */
     StringProperty* findStringProperty(const juce::String& name) const;
 
+    /** The named value holding the editor's current scale: 1.0 until an editor sets it. */
+    static const juce::Identifier uiRatio;
+
     /** Stores or replaces a named value provider. Message thread. */
     void setNamedValue(const juce::String& name, std::function<double()> provider);
     /** A copy of the provider, empty when no provider has that name. Message thread. */
@@ -211,8 +214,6 @@ public:
     /** The product's per-user folder. Safe from any thread. */
     juce::File getProductFolder() const;
     void setProductFolder(const juce::File& folder);
-
-    ObloAudioProcessor& getProcessor() const noexcept { return processor; }
 
     //==============================================================================
     /** True from the first user edit of a parameter that marks presets (a knob moved in the

@@ -3,7 +3,7 @@
 
 namespace vantrel
 {
-// Kept apart from PluginState.cpp so the state tree does not depend on the editor's controls.
+// Kept apart from PluginState.cpp: the one file of the state that sees an editor control.
 void PluginState::attachControl(const juce::String& id, Knob& knob)
 {
     findParameter(id)->attachSlider(&knob);

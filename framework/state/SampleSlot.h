@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/state/ReverseListenerList.h"
+#include "framework/core/ReverseListenerList.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

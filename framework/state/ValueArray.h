@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/state/ReverseListenerList.h"
+#include "framework/core/ReverseListenerList.h"
 
 #include <juce_core/juce_core.h>
 
@@ -29,8 +29,6 @@ public:
 
     /** count values (none when count is negative), all set to initialValue. */
     ValueArray(const juce::String& arrayName, int count, float initialValue, bool storesFloats = true);
-
-    int getCount() const noexcept { return count; }
 
     /** Value index under the lock, or 0 when out of range. */
     float getValue(int index) const;

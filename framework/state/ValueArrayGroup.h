@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/state/ReverseListenerList.h"
+#include "framework/core/ReverseListenerList.h"
 
 #include "framework/state/ValueArray.h"
 

@@ -1,6 +1,6 @@
 #include "framework/ui/LevelMeter.h"
 
-#include "framework/state/ReverseListenerList.h"
+#include "framework/core/ReverseListenerList.h"
 
 #include <cmath>
 
@@ -29,7 +29,7 @@ double LevelMeter::LevelFollower::process(float x)
 
     if (! outputDecibels)
         return level;
-    return level > 0.0 ? 20.0 * std::log10(level) : -96.0;
+    return toDecibels(level);
 }
 
 //==============================================================================

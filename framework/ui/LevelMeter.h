@@ -4,6 +4,7 @@
 #include <juce_events/juce_events.h>
 
 #include <atomic>
+#include <cmath>
 
 namespace vantrel
 {
@@ -32,6 +33,14 @@ public:
         /** Message thread; RMS of the last block, unsmoothed (only with sendRms). */
         virtual void rmsLevelsChanged(float channel0, float channel1) = 0;
     };
+
+    /** The level in decibels shown for silence (a linear level of 0 or less). */
+    static constexpr double silenceDb = -96.0;
+    /** 20 log10 of a linear level above 0, else silenceDb. */
+    static double toDecibels(double level) noexcept
+    {
+        return level > 0.0 ? 20.0 * std::log10(level) : silenceDb;
+    }
 
     /** Peak smoothing with separate attack and release coefficients per update. */
     struct LevelFollower

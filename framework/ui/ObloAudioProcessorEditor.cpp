@@ -9,7 +9,6 @@ namespace vantrel
 namespace
 {
 constexpr int handleSize = 20;
-const juce::Identifier uiRatioName { "uiRatio" };
 const juce::Identifier sizeElementName { "GUISize" };
 const juce::Identifier scaleAttribute { "scale" };
 } // namespace
@@ -90,7 +89,7 @@ void ObloAudioProcessorEditor::setBaseSize(int width, int height)
 void ObloAudioProcessorEditor::applyScale()
 {
     const double current = scale;
-    obloProcessor.state.setNamedValue(uiRatioName.toString(), [current] { return current; });
+    obloProcessor.state.setNamedValue(PluginState::uiRatio.toString(), [current] { return current; });
     if (mainComponent != nullptr)
         mainComponent->setTransform(juce::AffineTransform::scale((float) scale));
 }

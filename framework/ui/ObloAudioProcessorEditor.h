@@ -50,8 +50,6 @@ public:
 
     /** Editor width divided by the base width. */
     double getScale() const noexcept { return scale; }
-    int getBaseWidth() const noexcept { return baseWidth; }
-    int getBaseHeight() const noexcept { return baseHeight; }
     juce::Component* getMainComponent() const noexcept { return mainComponent.get(); }
     juce::ResizableCornerComponent* getResizer() const noexcept { return resizer.get(); }
 

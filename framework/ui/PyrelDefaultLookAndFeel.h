@@ -28,9 +28,10 @@ public:
 
     PyrelDefaultLookAndFeel();
 
-    /** The plugin state that owns this object, or null until one adopts it. */
+    /** The plugin state that owns this object, or null until it is given one. */
     PluginState* getState() const noexcept { return state; }
-    /** Called by the owning plugin state when it adopts this object. */
+    /** Called by the product before it hands this object to its plugin state
+        (PluginState::setLookAndFeel), which takes ownership but does not call this. */
     void setState(PluginState* owner) noexcept { state = owner; }
 
     /** The accent as this look and feel holds it (not as a component overrides it);

@@ -11,7 +11,7 @@
 
 namespace tz5host
 {
-inline const juce::String pluginName = "Vantrel TZ5 Reverb";
+inline const juce::String pluginName = JucePlugin_Name;
 constexpr double sampleRate = 44100.0;
 constexpr int blockSize = 512;
 

@@ -76,18 +76,6 @@ juce::MemoryBlock makeNonDefaultProcessorState()
     return blob;
 }
 
-// What a VST3 host does: the state arrives before playback is prepared.
-juce::AudioBuffer<float> processInProcess(const juce::MemoryBlock& state, const juce::AudioBuffer<float>& input)
-{
-    VantrelAlgorithmicReverbAudioProcessor processor;
-    processor.setStateInformation(state.getData(), (int) state.getSize());
-    processor.setRateAndBufferSizeDetails(sampleRate, blockSize);
-    processor.prepareToPlay(sampleRate, blockSize);
-    auto output = processInBlocks(processor, input);
-    processor.releaseResources();
-    return output;
-}
-
 // The host chunk of a JUCE-built VST3 as JUCE's host keeps it: the component state, which the
 // plug-in reads as the processor's blob.
 juce::MemoryBlock wrapForVst3Host(const juce::MemoryBlock& processorBlob)
@@ -199,25 +187,21 @@ TEST_F(HostedPlugin, Lv2ShowsTheTenParametersByName)
     }
 }
 
-TEST_F(HostedPlugin, Vst3AcceptsMonoAndStereoAndRefusesMixedLayouts)
+// The wrapper answers as the processor does (ProcessorTest holds the processor's answers).
+TEST_F(HostedPlugin, Vst3AcceptsTheLayoutsTheProcessorAccepts)
 {
     auto instance = loadVst3();
     ASSERT_NE(instance, nullptr);
+    VantrelAlgorithmicReverbAudioProcessor processor;
     using Set = juce::AudioChannelSet;
-    struct Case { Set in, out; bool accepted; };
-    const Case cases[] = {
-        { Set::mono(), Set::mono(), true },
-        { Set::stereo(), Set::stereo(), true },
-        { Set::mono(), Set::stereo(), false },
-        { Set::stereo(), Set::mono(), false },
-    };
-    for (const auto& c : cases)
+    for (const auto& [in, out] : { std::pair { Set::mono(), Set::mono() }, { Set::stereo(), Set::stereo() },
+                                   { Set::mono(), Set::stereo() }, { Set::stereo(), Set::mono() } })
     {
         juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add(c.in);
-        layout.outputBuses.add(c.out);
-        EXPECT_EQ(instance->checkBusesLayoutSupported(layout), c.accepted)
-            << c.in.getDescription() << " -> " << c.out.getDescription();
+        layout.inputBuses.add(in);
+        layout.outputBuses.add(out);
+        EXPECT_EQ(instance->checkBusesLayoutSupported(layout), processor.checkBusesLayoutSupported(layout))
+            << in.getDescription() << " -> " << out.getDescription();
     }
 }
 
@@ -300,59 +284,79 @@ TEST_F(HostedPlugin, Lv2StateMovesBetweenInstances)
     }
 }
 
-TEST_F(HostedPlugin, Vst3SoundsExactlyLikeTheProcessor)
+namespace
+{
+/** How a host gives one format the settings before it plays, and the same settings given to the
+    in-process processor (not yet prepared). */
+struct SoundCase
+{
+    const char* format; // as the formats call themselves
+    void (*prepareWithSettings)(juce::AudioPluginInstance& hosted, VantrelAlgorithmicReverbAudioProcessor& processor);
+};
+
+// The VST3 gets the processor's own state, every parameter away from its start value, as a host
+// chunk before playback is prepared.
+void prepareVst3WithState(juce::AudioPluginInstance& hosted, VantrelAlgorithmicReverbAudioProcessor& processor)
 {
     const auto state = makeNonDefaultProcessorState();
-    const auto input = makeTestSignal(2);
-    const auto expected = processInProcess(state, input);
-    ASSERT_TRUE(hasSound(expected, (int) sampleRate)) << "the reverb's tail should still ring after 1 s";
-
-    auto instance = loadVst3();
-    ASSERT_NE(instance, nullptr);
+    processor.setStateInformation(state.getData(), (int) state.getSize());
     const auto chunk = wrapForVst3Host(state);
-    instance->setStateInformation(chunk.getData(), (int) chunk.getSize());
-    instance->prepareToPlay(sampleRate, blockSize);
-    const auto hosted = processInBlocks(*instance, input);
-    instance->releaseResources();
-
-    EXPECT_EQ(firstDifference(hosted, expected), -1);
+    hosted.setStateInformation(chunk.getData(), (int) chunk.getSize());
+    hosted.prepareToPlay(sampleRate, blockSize);
 }
 
-// Values that a port's float carries exactly (JUCE's LV2 host maps 0..1 linearly onto each
-// port's range): the hosted LV2 and the processor given the same values sound the same.
-TEST_F(HostedPlugin, Lv2SoundsExactlyLikeTheProcessor)
+// The LV2 gets values that a port's float carries exactly (JUCE's LV2 host maps 0..1 linearly
+// onto each port's range) once it is prepared: JUCE's LV2 host starts a new instance there.
+void prepareLv2WithPortValues(juce::AudioPluginInstance& hosted, VantrelAlgorithmicReverbAudioProcessor& processor)
 {
-    const std::pair<const char*, float> hostValues[] { { "PreDelay", 0.5f }, { "Size", 0.75f }, { "Early Size", 0.5f },
-                                                       { "Early Level", 0.25f }, { "Stereo Width", 0.5f },
-                                                       { "Dry/Wet", 0.5f }, { "Modulation", 0.25f } };
-    auto instance = loadLv2();
-    ASSERT_NE(instance, nullptr);
-    instance->prepareToPlay(sampleRate, blockSize); // JUCE's LV2 host starts a new instance here
-    VantrelAlgorithmicReverbAudioProcessor processor;
+    const std::pair<const char*, float> hostValues[] { { "PreDelay", 0.5f },     { "Size", 0.75f },
+                                                       { "Early Size", 0.5f },   { "Early Level", 0.25f },
+                                                       { "Stereo Width", 0.5f }, { "Dry/Wet", 0.5f },
+                                                       { "Modulation", 0.25f } };
+    hosted.prepareToPlay(sampleRate, blockSize);
     for (const auto& [name, value] : hostValues)
     {
-        auto* hosted = findByName(*instance, name);
-        ASSERT_NE(hosted, nullptr) << name;
-        hosted->setValue(value);
+        auto* parameter = findByName(hosted, name);
+        ASSERT_NE(parameter, nullptr) << name;
+        parameter->setValue(value);
         auto* ours = static_cast<vantrel::ObloAudioParameter*>(findByName(processor, name));
         const auto scale = ours->getDisplayScale();
         const auto port = (float) (scale.minimum + (double) value * (scale.maximum - scale.minimum));
         ours->setValue(ours->normalisedAtDisplayNumber((double) port));
     }
+}
+
+class HostedSound : public HostedPlugin, public ::testing::WithParamInterface<SoundCase>
+{
+};
+} // namespace
+
+// Given the same settings, the hosted plug-in and the processor in this program give the same
+// samples, to the bit.
+TEST_P(HostedSound, SoundsExactlyLikeTheProcessor)
+{
+    auto instance = load(describeFormat(GetParam().format));
+    ASSERT_NE(instance, nullptr);
+    VantrelAlgorithmicReverbAudioProcessor processor;
+    GetParam().prepareWithSettings(*instance, processor);
+    ASSERT_FALSE(HasFatalFailure());
     processor.setRateAndBufferSizeDetails(sampleRate, blockSize);
     processor.prepareToPlay(sampleRate, blockSize);
+
     const auto input = makeTestSignal(2);
     const auto expected = processInBlocks(processor, input);
-    ASSERT_TRUE(hasSound(expected, (int) sampleRate));
-
+    ASSERT_TRUE(hasSound(expected, (int) sampleRate)) << "the reverb's tail should still ring after 1 s";
     const auto hosted = processInBlocks(*instance, input);
     instance->releaseResources();
 
     EXPECT_EQ(firstDifference(hosted, expected), -1);
 }
 
-// Hosts ask for the texts of values other than the current one (automation points, tooltips)
-// and pass on what a user types into a parameter's field.
+INSTANTIATE_TEST_SUITE_P(Formats, HostedSound,
+                         ::testing::Values(SoundCase { "VST3", prepareVst3WithState },
+                                           SoundCase { "LV2", prepareLv2WithPortValues }),
+                         [](const auto& info) { return std::string(info.param.format); });
+
 TEST_F(HostedPlugin, Vst3ShowsTextsForAnyValueAndReadsTypedValues)
 {
     auto instance = loadVst3();

@@ -7,6 +7,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <csignal>
+#include <initializer_list>
+#include <utility>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -62,6 +64,13 @@ inline juce::File writePreset(const juce::String& relativePath, double size)
     file.getParentDirectory().createDirectory();
     file.replaceWithText(presetText(size));
     return file;
+}
+
+/** Several presets: relative path and size of each. */
+inline void writePresets(std::initializer_list<std::pair<const char*, double>> presets)
+{
+    for (const auto& [relativePath, size] : presets)
+        writePreset(relativePath, size);
 }
 
 inline juce::StringArray relativePaths(const juce::Array<juce::File>& files)

@@ -10,6 +10,9 @@
 namespace
 {
 constexpr int baseW = 1594, baseH = 661;
+// The editor at half size (a fresh instance's) and at its smallest, one third.
+constexpr int halfW = 797, halfH = 330;
+constexpr int smallestW = 531, smallestH = 220;
 
 class ShellEditor : public vantrel::ObloAudioProcessorEditor
 {
@@ -53,7 +56,7 @@ struct EditorShell : ::testing::Test
     ~EditorShell() override { sizeFile().deleteFile(); }
 
     juce::File sizeFile() const { return vantrel::ObloAudioProcessorEditor::getSizeFile(processor.state); }
-    double uiRatio() const { return processor.state.getNamedValue("uiRatio")(); }
+    double uiRatio() const { return processor.state.getNamedValue(vantrel::PluginState::uiRatio.toString())(); }
 
     static void expectSize(juce::Component& c, int w, int h)
     {
@@ -79,13 +82,13 @@ TEST_F(EditorShell, FreshInstanceOpensAtHalfSizeWithUiRatioHalf)
     tz5test::HostWindow window(processor);
     auto& editor = shellOf(window);
 
-    expectSize(editor, 797, 330);
+    expectSize(editor, halfW, halfH);
     EXPECT_DOUBLE_EQ(editor.getScale(), 0.5);
     EXPECT_DOUBLE_EQ(uiRatio(), 0.5);
     EXPECT_EQ(editor.getMainComponent()->getBounds(), juce::Rectangle<int>(0, 0, baseW, baseH));
-    EXPECT_EQ(editor.getMainComponent()->getBoundsInParent(), juce::Rectangle<int>(0, 0, 797, 331))
+    EXPECT_EQ(editor.getMainComponent()->getBoundsInParent(), juce::Rectangle<int>(0, 0, halfW, 331))
         << "the scaled panel covers the editor";
-    EXPECT_EQ(editor.getResizer()->getBounds(), juce::Rectangle<int>(777, 310, 20, 20));
+    EXPECT_EQ(editor.getResizer()->getBounds(), juce::Rectangle<int>(halfW - 20, halfH - 20, 20, 20));
     EXPECT_EQ(processor.editorWidth.load(), 0) << "opening stores nothing";
     EXPECT_FALSE(sizeFile().exists()) << "opening writes nothing";
 }
@@ -97,12 +100,12 @@ TEST_F(EditorShell, CornerDragHoldsLimitsAndAspectAndStoresTheSizeOnRelease)
     auto& editor = shellOf(window);
 
     dragHandle(window, mouse, 3000.0f, 3000.0f);
-    expectSize(editor, 1594, 661);
-    expectSize(window, 1594, 661);
+    expectSize(editor, baseW, baseH);
+    expectSize(window, baseW, baseH);
     EXPECT_DOUBLE_EQ(editor.getScale(), 1.0);
     EXPECT_DOUBLE_EQ(uiRatio(), 1.0);
-    EXPECT_EQ(processor.editorWidth.load(), 1594);
-    EXPECT_EQ(processor.editorHeight.load(), 661);
+    EXPECT_EQ(processor.editorWidth.load(), baseW);
+    EXPECT_EQ(processor.editorHeight.load(), baseH);
     auto xml = juce::XmlDocument::parse(sizeFile());
     ASSERT_NE(xml, nullptr);
     EXPECT_TRUE(xml->hasTagName("GUISize"));
@@ -110,9 +113,9 @@ TEST_F(EditorShell, CornerDragHoldsLimitsAndAspectAndStoresTheSizeOnRelease)
     EXPECT_TRUE(sizeFile().loadFileAsString().startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<GUISize scale="));
 
     dragHandle(window, mouse, -3000.0f, -3000.0f);
-    expectSize(editor, 531, 220);
-    EXPECT_NEAR(editor.getScale(), 531.0 / 1594.0, 1e-6);
-    EXPECT_EQ(processor.editorWidth.load(), 531);
+    expectSize(editor, smallestW, smallestH);
+    EXPECT_NEAR(editor.getScale(), (double) smallestW / baseW, 1e-6);
+    EXPECT_EQ(processor.editorWidth.load(), smallestW);
 
     // Free drags in every direction keep the aspect ratio within a pixel.
     for (auto [dx, dy] : { std::pair { 300.0f, 10.0f }, { 20.0f, 200.0f }, { 180.0f, -40.0f }, { -90.0f, 60.0f } })
@@ -120,8 +123,8 @@ TEST_F(EditorShell, CornerDragHoldsLimitsAndAspectAndStoresTheSizeOnRelease)
         dragHandle(window, mouse, dx, dy);
         const double w = editor.getWidth(), h = editor.getHeight();
         EXPECT_NEAR(h, w * baseH / baseW, 1.0) << w << " x " << h;
-        EXPECT_GE(w, 531);
-        EXPECT_LE(w, 1594);
+        EXPECT_GE(w, smallestW);
+        EXPECT_LE(w, baseW);
         EXPECT_NEAR(uiRatio(), w / baseW, 1e-6);
         EXPECT_NEAR(editor.getMainComponent()->getTransform().mat00, w / baseW, 1e-6) << "panel scaled with the window";
         EXPECT_EQ(editor.getResizer()->getBounds(), juce::Rectangle<int>((int) w - 20, (int) h - 20, 20, 20));
@@ -141,8 +144,8 @@ TEST_F(EditorShell, SecondInstanceOpensAtTheStoredSizeButEachInstanceKeepsItsOwn
     ShellProcessor second;
     {
         tz5test::HostWindow window(second);
-        expectSize(shellOf(window), 1594, 661);
-        EXPECT_DOUBLE_EQ(second.state.getNamedValue("uiRatio")(), 1.0);
+        expectSize(shellOf(window), baseW, baseH);
+        EXPECT_DOUBLE_EQ(second.state.getNamedValue(vantrel::PluginState::uiRatio.toString())(), 1.0);
 
         // The second instance now chooses a smaller size and writes it to the file...
         tz5test::DesktopMouse mouse(window);
@@ -153,7 +156,7 @@ TEST_F(EditorShell, SecondInstanceOpensAtTheStoredSizeButEachInstanceKeepsItsOwn
 
     // ...but the first instance reopens at its own last size.
     tz5test::HostWindow reopened(processor);
-    expectSize(shellOf(reopened), 1594, 661);
+    expectSize(shellOf(reopened), baseW, baseH);
 
     // A third instance that never resized reads the file at every opening.
     ShellProcessor third;
@@ -167,18 +170,18 @@ TEST_F(EditorShell, DoubleClickOnTheHandleResetsToHalfSizeButNotElsewhere)
     tz5test::DesktopMouse mouse(window);
     auto& editor = shellOf(window);
     dragHandle(window, mouse, 3000.0f, 3000.0f);
-    ASSERT_EQ(editor.getWidth(), 1594);
+    ASSERT_EQ(editor.getWidth(), baseW);
 
     mouse.doubleClick({ 700.0f, 300.0f }); // the panel
-    expectSize(editor, 1594, 661);
+    expectSize(editor, baseW, baseH);
 
     mouse.doubleClick({ 1584.0f, 651.0f }); // the handle
-    expectSize(editor, 797, 330);
-    expectSize(window, 797, 330);
+    expectSize(editor, halfW, halfH);
+    expectSize(window, halfW, halfH);
     EXPECT_DOUBLE_EQ(editor.getScale(), 0.5);
     EXPECT_DOUBLE_EQ(uiRatio(), 0.5);
-    EXPECT_EQ(processor.editorWidth.load(), 797);
-    EXPECT_EQ(processor.editorHeight.load(), 330);
+    EXPECT_EQ(processor.editorWidth.load(), halfW);
+    EXPECT_EQ(processor.editorHeight.load(), halfH);
     EXPECT_EQ(sizeFile().loadFileAsString(),
               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<GUISize scale=\"0.5\"/>\r\n");
 }
@@ -190,8 +193,8 @@ TEST_F(EditorShell, StoredSizeFromTheHostWinsOverTheFile)
     processor.editorHeight = 440;
     tz5test::HostWindow window(processor);
     expectSize(shellOf(window), 1062, 440);
-    EXPECT_DOUBLE_EQ(shellOf(window).getScale(), (double) (1062.0f / 1594.0f));
-    EXPECT_DOUBLE_EQ(uiRatio(), (double) (1062.0f / 1594.0f));
+    EXPECT_DOUBLE_EQ(shellOf(window).getScale(), (double) (1062.0f / (float) baseW));
+    EXPECT_DOUBLE_EQ(uiRatio(), (double) (1062.0f / (float) baseW));
 }
 
 TEST_F(EditorShell, SizeFileContentsGiveASafeOpeningSize)
@@ -202,18 +205,18 @@ TEST_F(EditorShell, SizeFileContentsGiveASafeOpeningSize)
         int width, height;
     };
     const Case cases[] = {
-        { "", 797, 330 },
-        { "not xml at all", 797, 330 },
-        { "<GUISize/>", 797, 330 },
+        { "", halfW, halfH },
+        { "not xml at all", halfW, halfH },
+        { "<GUISize/>", halfW, halfH },
         { "<GUISize scale=\"0.75\"/>", 1195, 495 },
         { "<OtherRoot scale=\"0.75\"/>", 1195, 495 },
-        { "<GUISize scale=\"1\"/>", 1594, 661 },
-        { "<GUISize scale=\"7.5\"/>", 1594, 661 },
-        { "<GUISize scale=\"0\"/>", 531, 220 },
-        { "<GUISize scale=\"-2\"/>", 531, 220 },
-        { "<GUISize scale=\"abc\"/>", 531, 220 },
-        { "<GUISize scale=\"1e308\"/>", 1594, 661 },
-        { "<GUISize scale=\"nan\"/>", 797, 330 },
+        { "<GUISize scale=\"1\"/>", baseW, baseH },
+        { "<GUISize scale=\"7.5\"/>", baseW, baseH },
+        { "<GUISize scale=\"0\"/>", smallestW, smallestH },
+        { "<GUISize scale=\"-2\"/>", smallestW, smallestH },
+        { "<GUISize scale=\"abc\"/>", smallestW, smallestH },
+        { "<GUISize scale=\"1e308\"/>", baseW, baseH },
+        { "<GUISize scale=\"nan\"/>", halfW, halfH },
     };
     for (const auto& c : cases)
     {
@@ -222,21 +225,23 @@ TEST_F(EditorShell, SizeFileContentsGiveASafeOpeningSize)
         tz5test::HostWindow window(instance);
         EXPECT_EQ(shellOf(window).getWidth(), c.width) << c.text;
         EXPECT_EQ(shellOf(window).getHeight(), c.height) << c.text;
-        EXPECT_NEAR(instance.state.getNamedValue("uiRatio")(), (double) c.width / baseW, 1e-3) << c.text;
+        EXPECT_NEAR(instance.state.getNamedValue(vantrel::PluginState::uiRatio.toString())(), (double) c.width / baseW,
+                    1e-3)
+            << c.text;
     }
 
     // A host chunk with nonsense sizes, or a size of another aspect, does not make an unusable
     // or distorted window either.
-    for (auto [w, h] : { std::pair { 5, 5 }, { 100000, 661 }, { 800, -3 }, { 510, 300 } })
+    for (auto [w, h] : { std::pair { 5, 5 }, { 100000, baseH }, { 800, -3 }, { 510, 300 } })
     {
         processor.editorWidth = w;
         processor.editorHeight = h;
         tz5test::HostWindow window(processor);
         const auto& shell = shellOf(window);
-        EXPECT_GE(shell.getWidth(), 531) << w << " x " << h;
-        EXPECT_LE(shell.getWidth(), 1594) << w << " x " << h;
-        EXPECT_GE(shell.getHeight(), 220) << w << " x " << h;
-        EXPECT_LE(shell.getHeight(), 661) << w << " x " << h;
+        EXPECT_GE(shell.getWidth(), smallestW) << w << " x " << h;
+        EXPECT_LE(shell.getWidth(), baseW) << w << " x " << h;
+        EXPECT_GE(shell.getHeight(), smallestH) << w << " x " << h;
+        EXPECT_LE(shell.getHeight(), baseH) << w << " x " << h;
         EXPECT_NEAR((double) shell.getWidth() / shell.getHeight(), (double) baseW / baseH, 0.01) << w << " x " << h;
     }
 }

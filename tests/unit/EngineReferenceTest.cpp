@@ -4,6 +4,7 @@
 
 #include "product/MegaTZ5Reverb.h"
 #include "reference/EngineReference.h"
+#include "tests/support/EngineAudio.h"
 
 #include <gtest/gtest.h>
 
@@ -13,87 +14,44 @@
 
 namespace
 {
-struct Stereo
-{
-    std::vector<float> left, right;
-};
+using namespace tz5test;
+using namespace TZ5ParameterIDs;
 
-Stereo noise(int numSamples, int seed, float level = 0.5f)
+/** Noise with a few impulses, so sparse responses are compared too. */
+Stereo noiseWithImpulses(int numSamples, int seed)
 {
-    Stereo s { std::vector<float>((size_t) numSamples), std::vector<float>((size_t) numSamples) };
-    juce::Random random(seed);
-    for (size_t i = 0; i < (size_t) numSamples; ++i)
-    {
-        s.left[i] = level * (2.0f * random.nextFloat() - 1.0f);
-        s.right[i] = level * (2.0f * random.nextFloat() - 1.0f);
-    }
-    // A few impulses, so sparse responses are compared too.
+    auto s = noise(numSamples, seed);
     for (size_t i = 0; i < (size_t) numSamples; i += 7919)
         s.left[i] = 1.0f;
     return s;
 }
 
-void expectSameAudio(const Stereo& actual, const Stereo& expected)
+/** The product's engine and the reference started alike with `settings` at `rate` and fed the
+    same audio in the same blocks, `automate(engine, block)` called on each before every block. */
+template <typename Automate>
+::testing::AssertionResult sameOutput(const EngineSettings& settings, double rate, const Stereo& input,
+                                      const std::vector<int>& blocks, Automate automate)
 {
-    ASSERT_EQ(actual.left.size(), expected.left.size());
-    for (size_t i = 0; i < actual.left.size(); ++i)
-        ASSERT_TRUE(actual.left[i] == expected.left[i] && actual.right[i] == expected.right[i])
-            << "sample " << i << ": " << actual.left[i] << " vs " << expected.left[i] << ", " << actual.right[i]
-            << " vs " << expected.right[i];
+    auto product = startedEngine<MegaTZ5Reverb>(rate, settings);
+    auto plain = startedEngine<reference::ReferenceEngine>(rate, settings);
+    return sameAudio(render<MegaTZ5Reverb>(*product, input, blocks, automate),
+                     render<reference::ReferenceEngine>(*plain, input, blocks, automate));
 }
-
-/** Calls made on both implementations alike between blocks. */
-template <typename Engine>
-using Automation = std::function<void(Engine&, int block)>;
-
-/** Processes audio in blocks of varying size (cycling through blockSizes), calling `automate`
-    before each block. */
-template <typename Engine>
-Stereo render(Engine& engine, Stereo audio, const std::vector<int>& blockSizes, const Automation<Engine>& automate)
-{
-    const auto total = (int) audio.left.size();
-    size_t which = 0;
-    for (int start = 0, block = 0; start < total; ++block)
-    {
-        if (automate)
-            automate(engine, block);
-        const auto length = std::min(blockSizes[which++ % blockSizes.size()], total - start);
-        engine.processStereo(audio.left.data() + start, audio.right.data() + start, length);
-        start += length;
-    }
-    return audio;
-}
-
-struct EngineSettings
-{
-    float preDelay, size, earlySize, earlyLevel, bandwidth, damping, width, mix;
-    double modulation;
-};
-
-template <typename Engine>
-void apply(Engine& engine, const EngineSettings& s)
-{
-    engine.setPreDelay(s.preDelay);
-    engine.setSize(s.size);
-    engine.setEarlySize(s.earlySize);
-    engine.setEarlyLevel(s.earlyLevel);
-    engine.setBandwidth(s.bandwidth);
-    engine.setDamping(s.damping);
-    engine.setWidth(s.width);
-    engine.setMix(s.mix);
-    engine.setModulation(s.modulation);
-}
-
-const EngineSettings defaults { 10.0f, 0.6f, 0.2f, 0.1f, 12000.0f, 9500.0f, 1.0f, 0.3f, 0.0 };
 } // namespace
 
 TEST(EngineReference, SameOutputAcrossSettingsRatesAndBlockSizes)
 {
     const EngineSettings settings[] = {
-        defaults,
-        { 0.0f, 1.0f, 0.5f, 1.5f, 21000.0f, 15000.0f, 0.0f, 1.0f, 2.0 },   // every knob at one end
-        { 300.0f, 0.1f, 0.1f, 0.0f, 1000.0f, 1500.0f, 0.5f, 0.5f, 1.0 },   // and at the other
-        { 2.01f, 0.85f, 0.3f, 0.7f, 8000.0f, 4000.0f, 0.8f, 0.6f, 0.37 }, // early pre-delay below one sample
+        engineSettings(),
+        // every knob at one end
+        engineSettings({ { predelay, 0.0f }, { size, 1.0f }, { earlySize, 0.5f }, { earlyLevel, 1.5f },
+                         { band, 21000.0f }, { damp, 15000.0f }, { width, 0.0f }, { mix, 1.0f }, { mod, 2.0f } }),
+        // and at the other
+        engineSettings({ { predelay, 300.0f }, { size, 0.1f }, { earlySize, 0.1f }, { earlyLevel, 0.0f },
+                         { band, 1000.0f }, { damp, 1500.0f }, { width, 0.5f }, { mix, 0.5f }, { mod, 1.0f } }),
+        // the early pre-delay below one sample
+        engineSettings({ { predelay, 2.01f }, { size, 0.85f }, { earlySize, 0.3f }, { earlyLevel, 0.7f },
+                         { band, 8000.0f }, { damp, 4000.0f }, { width, 0.8f }, { mix, 0.6f }, { mod, 0.37f } }),
     };
     struct Run { double rate; std::vector<int> blocks; };
     const Run runs[] = {
@@ -108,17 +66,8 @@ TEST(EngineReference, SameOutputAcrossSettingsRatesAndBlockSizes)
         for (size_t s = 0; s < std::size(settings); ++s)
         {
             SCOPED_TRACE(testing::Message() << run.rate << " Hz, settings " << s);
-            const auto input = noise((int) (run.rate * 0.75), (int) s);
-
-            auto product = std::make_unique<MegaTZ5Reverb>();
-            apply(*product, settings[s]);
-            product->setSampleRate(run.rate);
-            auto plain = std::make_unique<reference::ReferenceEngine>();
-            apply(*plain, settings[s]);
-            plain->setSampleRate(run.rate);
-
-            expectSameAudio(render<MegaTZ5Reverb>(*product, input, run.blocks, {}),
-                            render<reference::ReferenceEngine>(*plain, input, run.blocks, {}));
+            const auto input = noiseWithImpulses((int) (run.rate * 0.75), (int) s);
+            EXPECT_TRUE(sameOutput(settings[s], run.rate, input, run.blocks, [](auto&, int) {}));
         }
 }
 
@@ -153,16 +102,8 @@ TEST(EngineReference, SameOutputUnderAutomationRateChangesAndResets)
             engine.setSampleRate(44100.0);
     };
 
-    const auto input = noise(120 * 700, 99);
-    auto product = std::make_unique<MegaTZ5Reverb>();
-    apply(*product, defaults);
-    product->setSampleRate(48000.0);
-    auto plain = std::make_unique<reference::ReferenceEngine>();
-    apply(*plain, defaults);
-    plain->setSampleRate(48000.0);
-
-    expectSameAudio(render<MegaTZ5Reverb>(*product, input, { 700, 300, 1200 }, automation),
-                    render<reference::ReferenceEngine>(*plain, input, { 700, 300, 1200 }, automation));
+    const auto input = noiseWithImpulses(120 * 700, 99);
+    EXPECT_TRUE(sameOutput(engineSettings(), 48000.0, input, { 700, 300, 1200 }, automation));
 }
 
 TEST(PlateReference, SinglePlateMatchesWithRampsRunning)
@@ -185,20 +126,20 @@ TEST(PlateReference, SinglePlateMatchesWithRampsRunning)
         for (float lfoRate : { 0.8f, 9.0f })
     {
         SCOPED_TRACE(testing::Message() << rate << " Hz, oscillator at " << lfoRate << " Hz");
-        const auto input = noise((int) rate, 5);
+        const auto input = noiseWithImpulses((int) rate, 5);
         VantrelPlateReverb product;
         setUp(product, rate, lfoRate);
         reference::ReferencePlate plain;
         setUp(plain, rate, lfoRate);
-        expectSameAudio(render<VantrelPlateReverb>(product, input, { 100, 1, 2048 }, {}),
-                        render<reference::ReferencePlate>(plain, input, { 100, 1, 2048 }, {}));
+        EXPECT_TRUE(sameAudio(render<VantrelPlateReverb>(product, input, { 100, 1, 2048 }),
+                              render<reference::ReferencePlate>(plain, input, { 100, 1, 2048 })));
     }
 }
 
 TEST(EngineReference, OneBufferForBothSides)
 {
     // A host or wrapper may hand the same buffer as left and right.
-    auto input = noise(6000, 7);
+    auto input = noiseWithImpulses(6000, 7);
     auto product = std::make_unique<MegaTZ5Reverb>();
     auto plain = std::make_unique<reference::ReferenceEngine>();
     for (auto* engine : { static_cast<vantrel::ReverbBase*>(product.get()), static_cast<vantrel::ReverbBase*>(plain.get()) })

@@ -3,6 +3,7 @@
 // while the dry signal and the output law stay at the host rate, undelayed.
 
 #include "product/HostRateReverb.h"
+#include "tests/support/EngineAudio.h"
 
 #include <gtest/gtest.h>
 
@@ -13,72 +14,16 @@
 
 namespace
 {
-struct Stereo
-{
-    std::vector<float> left, right;
-};
+using namespace tz5test;
 
-Stereo noise(int numSamples, int seed = 11, float level = 0.5f)
-{
-    Stereo s { std::vector<float>((size_t) numSamples), std::vector<float>((size_t) numSamples) };
-    juce::Random random(seed);
-    for (size_t i = 0; i < (size_t) numSamples; ++i)
-    {
-        s.left[i] = level * (2.0f * random.nextFloat() - 1.0f);
-        s.right[i] = level * (2.0f * random.nextFloat() - 1.0f);
-    }
-    return s;
-}
-
-/** Every setter, in the order the processor hands its parameters over. */
+/** A reverb started with settings away from the start values, wet by `wet`. */
 template <typename Reverb>
-void setUp(Reverb& reverb, float mix, float preDelay = 10.0f)
+std::unique_ptr<Reverb> started(double rate, float wet = 0.4f, float preDelayMs = 10.0f)
 {
-    reverb.setPreDelay(preDelay);
-    reverb.setSize(0.7f);
-    reverb.setBandwidth(15000.0f);
-    reverb.setDamping(8000.0f);
-    reverb.setWidth(0.8f);
-    reverb.setMix(mix);
-    reverb.setModulation(0.6);
-    reverb.setEarlySize(0.3f);
-    reverb.setEarlyLevel(0.5f);
-}
-
-template <typename Reverb>
-std::unique_ptr<Reverb> started(double rate, float mix = 0.4f, float preDelay = 10.0f)
-{
-    auto reverb = std::make_unique<Reverb>();
-    setUp(*reverb, mix, preDelay);
-    reverb->setSampleRate(rate);
-    return reverb;
-}
-
-/** Processes in blocks cycling through `blockLengths`, calling `between` before each block. */
-template <typename Reverb>
-Stereo process(Reverb& reverb, Stereo audio, const std::vector<int>& blockLengths,
-               const std::function<void(Reverb&, int)>& between = {})
-{
-    const auto total = (int) audio.left.size();
-    size_t next = 0;
-    for (int start = 0, block = 0; start < total; ++block)
-    {
-        if (between)
-            between(reverb, block);
-        const auto n = std::min(blockLengths[next++ % blockLengths.size()], total - start);
-        reverb.processStereo(audio.left.data() + start, audio.right.data() + start, n);
-        start += n;
-    }
-    return audio;
-}
-
-::testing::AssertionResult same(const Stereo& a, const Stereo& b)
-{
-    for (size_t i = 0; i < a.left.size(); ++i)
-        if (! (a.left[i] == b.left[i] && a.right[i] == b.right[i]))
-            return ::testing::AssertionFailure() << "first difference at sample " << i << ": " << a.left[i] << " vs "
-                                                 << b.left[i] << ", " << a.right[i] << " vs " << b.right[i];
-    return ::testing::AssertionSuccess();
+    using namespace TZ5ParameterIDs;
+    return startedEngine<Reverb>(rate, engineSettings({ { predelay, preDelayMs }, { size, 0.7f }, { band, 15000.0f },
+                                                        { damp, 8000.0f }, { width, 0.8f }, { mix, wet }, { mod, 0.6f },
+                                                        { earlySize, 0.3f }, { earlyLevel, 0.5f } }));
 }
 
 const double resampledRates[] = { 88200.0, 96000.0, 176400.0, 192000.0 };
@@ -122,15 +67,15 @@ TEST(HostRateReverb, WhereThePlatesRunAtTheHostRateItIsTheEngineSampleForSample)
         const auto input = noise(80 * 600);
         auto host = started<HostRateReverb>(rate);
         auto engine = started<MegaTZ5Reverb>(rate);
-        const auto actual = process<HostRateReverb>(*host, input, { 600, 1, 4097 });
-        const auto expected = process<MegaTZ5Reverb>(*engine, input, { 600, 1, 4097 });
-        EXPECT_TRUE(same(actual, expected));
+        const auto actual = render<HostRateReverb>(*host, input, { 600, 1, 4097 });
+        const auto expected = render<MegaTZ5Reverb>(*engine, input, { 600, 1, 4097 });
+        EXPECT_TRUE(sameAudio(actual, expected));
     }
     const auto input = noise(80 * 600);
     auto host = started<HostRateReverb>(44100.0);
     auto engine = started<MegaTZ5Reverb>(44100.0);
-    EXPECT_TRUE(same(process<HostRateReverb>(*host, input, { 600 }, automation),
-                     process<MegaTZ5Reverb>(*engine, input, { 600 }, automation)))
+    EXPECT_TRUE(sameAudio(render<HostRateReverb>(*host, input, { 600 }, automation),
+                     render<MegaTZ5Reverb>(*engine, input, { 600 }, automation)))
         << "under automation and rate changes";
 }
 
@@ -141,7 +86,7 @@ TEST(HostRateReverb, DrySignalPassesUntouchedAtResampledRates)
     {
         const auto input = noise((int) (rate * 0.2));
         auto reverb = started<HostRateReverb>(rate, 0.0f);
-        EXPECT_TRUE(same(process<HostRateReverb>(*reverb, input, { 512, 77 }), input)) << rate;
+        EXPECT_TRUE(sameAudio(render<HostRateReverb>(*reverb, input, { 512, 77 }), input)) << rate;
     }
 }
 
@@ -153,9 +98,9 @@ TEST(HostRateReverb, SameSamplesForEveryBlockLengthAtResampledRates)
     {
         SCOPED_TRACE(rate);
         const auto input = noise((int) (rate * 0.3));
-        const auto expected = process<HostRateReverb>(*started<HostRateReverb>(rate), input, { 512 });
+        const auto expected = render<HostRateReverb>(*started<HostRateReverb>(rate), input, { 512 });
         for (const std::vector<int>& pattern : std::vector<std::vector<int>> { { 64 }, { 1, 3, 4097 }, { 8193 }, { 333, 0, 7 } })
-            EXPECT_TRUE(same(process<HostRateReverb>(*started<HostRateReverb>(rate), input, pattern), expected))
+            EXPECT_TRUE(sameAudio(render<HostRateReverb>(*started<HostRateReverb>(rate), input, pattern), expected))
                 << "first block " << pattern.front();
     }
 }
@@ -164,11 +109,6 @@ TEST(HostRateReverb, SameSamplesForEveryBlockLengthAtResampledRates)
 // the engine's own at the plates' rate starts, a fraction of a millisecond later.
 TEST(HostRateReverb, WetPathArrivesAfterThePreDelayPlusAFewSamples)
 {
-    auto impulse = [](double rate) {
-        Stereo s { std::vector<float>((size_t) (rate * 0.1)), std::vector<float>((size_t) (rate * 0.1)) };
-        s.left[0] = s.right[0] = 1.0f;
-        return s;
-    };
     auto startMs = [](const std::vector<float>& x, double rate) {
         size_t i = 0;
         while (i < x.size() && std::abs(x[i]) < 1.0e-4f)
@@ -179,8 +119,10 @@ TEST(HostRateReverb, WetPathArrivesAfterThePreDelayPlusAFewSamples)
     {
         SCOPED_TRACE(rate);
         const auto plateRate = rate / HostRateReverb::engineRateFactor(rate);
-        const auto atHostRate = process<HostRateReverb>(*started<HostRateReverb>(rate, 1.0f, 20.0f), impulse(rate), { 512 });
-        const auto atPlateRate = process<MegaTZ5Reverb>(*started<MegaTZ5Reverb>(plateRate, 1.0f, 20.0f), impulse(plateRate), { 512 });
+        const auto atHostRate =
+            render<HostRateReverb>(*started<HostRateReverb>(rate, 1.0f, 20.0f), impulse((int) (rate * 0.1)), { 512 });
+        const auto atPlateRate = render<MegaTZ5Reverb>(*started<MegaTZ5Reverb>(plateRate, 1.0f, 20.0f),
+                                                       impulse((int) (plateRate * 0.1)), { 512 });
         const auto engineStart = startMs(atPlateRate.left, plateRate);
         EXPECT_GT(engineStart, 20.0);
         EXPECT_GE(startMs(atHostRate.left, rate), engineStart - 0.05);
@@ -199,16 +141,16 @@ TEST(HostRateReverb, RateChangesStartCleanWithoutAClick)
     {
         const auto rate = sequence[i];
         SCOPED_TRACE(testing::Message() << sequence[i - 1] << " to " << rate << " Hz");
-        process<HostRateReverb>(*reverb, noise((int) (sequence[i - 1] * 0.3), (int) i, 0.9f), { 511 });
+        render<HostRateReverb>(*reverb, noise((int) (sequence[i - 1] * 0.3), (int) i, 0.9f), { 511 });
 
         reverb->setSampleRate(rate);
         // 5 ms: inside the 10 ms pre-delay, so the wet signal of this input has not arrived.
         const auto dry = noise((int) (rate * 0.005), 99, 0.3f);
-        EXPECT_TRUE(same(process<HostRateReverb>(*reverb, dry, { 64, 3 }), dry));
+        EXPECT_TRUE(sameAudio(render<HostRateReverb>(*reverb, dry, { 64, 3 }), dry));
 
         reverb->setSampleRate(rate);
         const Stereo silence { std::vector<float>((size_t) (rate * 0.2)), std::vector<float>((size_t) (rate * 0.2)) };
-        EXPECT_TRUE(same(process<HostRateReverb>(*reverb, silence, { 512 }), silence));
+        EXPECT_TRUE(sameAudio(render<HostRateReverb>(*reverb, silence, { 512 }), silence));
     }
 }
 
@@ -226,8 +168,8 @@ TEST(HostRateReverb, NonFiniteInputCountsAsSilenceAtResampledRates)
             zeroed.left[i] = 0.0f;
             zeroed.right[i + 3] = 0.0f;
         }
-        EXPECT_TRUE(same(process<HostRateReverb>(*started<HostRateReverb>(rate), dirty, { 256 }),
-                         process<HostRateReverb>(*started<HostRateReverb>(rate), zeroed, { 256 })))
+        EXPECT_TRUE(sameAudio(render<HostRateReverb>(*started<HostRateReverb>(rate), dirty, { 256 }),
+                         render<HostRateReverb>(*started<HostRateReverb>(rate), zeroed, { 256 })))
             << rate;
     }
 }
@@ -239,6 +181,6 @@ TEST(HostRateReverb, UnusableRatesAreIgnored)
         reverb->setSampleRate(rate);
     EXPECT_EQ(reverb->getEngineRateFactor(), 2);
     const auto input = noise(20000);
-    EXPECT_TRUE(same(process<HostRateReverb>(*reverb, input, { 512 }),
-                     process<HostRateReverb>(*started<HostRateReverb>(96000.0), input, { 512 })));
+    EXPECT_TRUE(sameAudio(render<HostRateReverb>(*reverb, input, { 512 }),
+                     render<HostRateReverb>(*started<HostRateReverb>(96000.0), input, { 512 })));
 }

@@ -20,7 +20,7 @@ TEST_F(PanelOnScreen, OpensAtHalfSizeWithEveryControlAtItsPlace)
 {
     EXPECT_EQ(editor().getWidth(), 797);
     EXPECT_EQ(editor().getHeight(), 330);
-    EXPECT_DOUBLE_EQ(processor.state.getNamedValue("uiRatio")(), 0.5);
+    EXPECT_DOUBLE_EQ(processor.state.getNamedValue(TZ5ParameterIDs::uiRatio.toString())(), 0.5);
     auto* lookAndFeel = dynamic_cast<TZ5LookNFeel*>(&editor().getLookAndFeel());
     ASSERT_NE(lookAndFeel, nullptr) << "the editor draws with the state's look and feel";
     EXPECT_EQ(lookAndFeel->getAccent(), juce::Colour(TZ5LookNFeel::productAccent));

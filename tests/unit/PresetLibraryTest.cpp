@@ -125,11 +125,8 @@ TEST_F(PresetLibraryTest, ListsBanksThenRootFilesOneLevelDeepAndTheMenuFollowsTh
 
 TEST_F(PresetLibraryTest, SameNameInTwoBanksIsTwoStopsAndNextAndPreviousWalkTheWholeList)
 {
-    writePreset("Halls/Big.tz5", 0.2);
-    writePreset("Halls/Cathedral.tz5", 0.3);
-    writePreset("Plates/Big.tz5", 0.4);
-    writePreset("Plates/Bright.tz5", 0.6);
-    writePreset("Big.tz5", 0.7);
+    writePresets({ { "Halls/Big.tz5", 0.2 }, { "Halls/Cathedral.tz5", 0.3 }, { "Plates/Big.tz5", 0.4 },
+                   { "Plates/Bright.tz5", 0.6 }, { "Big.tz5", 0.7 } });
     TestProcessor processor;
     auto& state = processor.state;
     const auto files = state.presetFiles;
@@ -158,9 +155,7 @@ TEST_F(PresetLibraryTest, SameNameInTwoBanksIsTwoStopsAndNextAndPreviousWalkTheW
 
 TEST_F(PresetLibraryTest, StepsWithoutWrappingAndStartsFromTheFirstFile)
 {
-    writePreset("A.tz5", 0.1);
-    writePreset("B.tz5", 0.2);
-    writePreset("C.tz5", 0.3);
+    writePresets({ { "A.tz5", 0.1 }, { "B.tz5", 0.2 }, { "C.tz5", 0.3 } });
     TestProcessor processor;
     auto& state = processor.state;
     const auto files = state.presetFiles;
@@ -202,8 +197,7 @@ TEST_F(PresetLibraryTest, EmptyLibraryLoadsNothing)
 
 TEST_F(PresetLibraryTest, SavingOutsideTheLibraryGivesIndexMinusOneEvenWhenALibraryFileHasTheName)
 {
-    writePreset("Halls/A.tz5", 0.1);
-    writePreset("Halls/B.tz5", 0.2);
+    writePresets({ { "Halls/A.tz5", 0.1 }, { "Halls/B.tz5", 0.2 } });
     TestProcessor processor;
     auto& state = processor.state;
     const auto elsewhere = productFolder().getChildFile("Elsewhere");
@@ -387,8 +381,7 @@ TEST_F(PresetLibraryTest, SaveAsAddsTheExtensionAndAsksBeforeReplacingAnUnwarned
 
 TEST_F(PresetLibraryTest, MenuAnswerLoadsTheFileItNamesEvenAfterTheFolderChanged)
 {
-    writePreset("Halls/A.tz5", 0.1);
-    writePreset("Plates/B.tz5", 0.2);
+    writePresets({ { "Halls/A.tz5", 0.1 }, { "Plates/B.tz5", 0.2 } });
     TestProcessor processor;
     auto& state = processor.state;
 

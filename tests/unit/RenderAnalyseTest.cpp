@@ -280,11 +280,11 @@ TEST(DecayReadout, DebouncedMeasuredInTheBackgroundAndKept)
     DecayReadout readout([&] { ++arrived; });
     VantrelAlgorithmicReverbAudioProcessor processor;
     auto settings = DecayReadout::settingsOf(processor.state);
-    EXPECT_EQ(settings[(size_t) VantrelAlgorithmicReverbAudioProcessor::mixSlot], 1.0f) << "fully wet, as --analyse";
+    EXPECT_EQ(settings[TZ5EngineParameters::indexOf(TZ5ParameterIDs::mix)], 1.0f) << "fully wet, as --analyse";
 
     for (float size = 0.3f; size < 0.6f; size += 0.05f)
     {
-        settings[(size_t) VantrelAlgorithmicReverbAudioProcessor::sizeSlot] = size;
+        settings[TZ5EngineParameters::indexOf(TZ5ParameterIDs::size)] = size;
         EXPECT_FALSE(readout.figureFor(settings).has_value());
     }
     EXPECT_EQ(DecayReadout::suffixFor(readout.figureFor(settings)), "") << "nothing shown while it is measured";

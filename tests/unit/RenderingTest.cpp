@@ -90,15 +90,20 @@ juce::AudioBuffer<float> impulse(int channels, int length)
         audio.setSample(ch, 0, 1.0f);
     return audio;
 }
+
+TailRule fixedTail(double seconds)
+{
+    TailRule rule;
+    rule.fixedSeconds = seconds;
+    return rule;
+}
 } // namespace
 
 TEST(Rendering, PlaysTheInputInBlocksOfTheChosenSizeAfterPreparing)
 {
     DecayProcessor processor(0.0f);
     ASSERT_TRUE(prepareLayoutForChannels(processor, 2));
-    TailRule noTail;
-    noTail.fixedSeconds = 0.0;
-    const auto output = renderThroughProcessor(processor, impulse(2, 1000), 48000.0, 300, noTail);
+    const auto output = renderThroughProcessor(processor, impulse(2, 1000), 48000.0, 300, fixedTail(0.0));
 
     EXPECT_EQ(output.getNumSamples(), 1000) << "--tail 0 keeps the input's length";
     EXPECT_EQ(processor.preparedRate, 48000.0);
@@ -112,9 +117,7 @@ TEST(Rendering, MonoInputRunsTheMonoLayoutAndOtherCountsAreRefused)
 {
     DecayProcessor processor(0.5f);
     ASSERT_TRUE(prepareLayoutForChannels(processor, 1));
-    TailRule tail;
-    tail.fixedSeconds = 0.01;
-    const auto output = renderThroughProcessor(processor, impulse(1, 100), 10000.0, 64, tail);
+    const auto output = renderThroughProcessor(processor, impulse(1, 100), 10000.0, 64, fixedTail(0.01));
     EXPECT_EQ(processor.channelsSeen, 1);
     EXPECT_EQ(output.getNumChannels(), 1);
     EXPECT_EQ(output.getNumSamples(), 200) << "100 samples of input and 10 ms of tail at 10 kHz";
@@ -170,8 +173,7 @@ TEST(Rendering, ProgressReachesTheEnd)
 {
     DecayProcessor processor(0.0f);
     ASSERT_TRUE(prepareLayoutForChannels(processor, 2));
-    TailRule tail;
-    tail.fixedSeconds = 1.0;
+    const auto tail = fixedTail(1.0);
     juce::int64 lastDone = 0, lastTotal = 0;
     int calls = 0;
     renderThroughProcessor(processor, impulse(2, 1000), 1000.0, 100, tail, [&](juce::int64 done, juce::int64 total)

@@ -59,6 +59,16 @@ TEST(SectionSequencer, StepTokensFollowTheVersion)
 
 TEST(SectionSequencer, MissingAttributesKeepTheirValues)
 {
+    struct Settings { double speed; int stepCount, arpMode; const char* name; bool human; };
+    auto expectSettings = [](const vantrel::Sequencer& seq, const Settings& expected, const char* when)
+    {
+        EXPECT_EQ(seq.speed, expected.speed) << when;
+        EXPECT_EQ(seq.stepCount, expected.stepCount) << when;
+        EXPECT_EQ(seq.arpMode, expected.arpMode) << when;
+        EXPECT_EQ(seq.name, expected.name) << when;
+        EXPECT_EQ(seq.human, expected.human) << when;
+    };
+
     vantrel::Sequencer seq;
     seq.speed = 3.0;
     seq.stepCount = 7;
@@ -66,18 +76,10 @@ TEST(SectionSequencer, MissingAttributesKeepTheirValues)
     seq.name = "Mine";
     seq.human = true;
     seq.readXml(element("<SeqPreset Version=\"2\"/>").get());
-    EXPECT_EQ(seq.speed, 3.0);
-    EXPECT_EQ(seq.stepCount, 7);
-    EXPECT_EQ(seq.arpMode, 2);
-    EXPECT_EQ(seq.name, "Mine");
-    EXPECT_TRUE(seq.human);
+    expectSettings(seq, { 3.0, 7, 2, "Mine", true }, "nothing given");
 
     seq.readXml(element("<SeqPreset Speed=\"0.25\" Steps=\"32\" ArpMode=\"1\" Name=\"\" Human=\"0\"/>").get());
-    EXPECT_EQ(seq.speed, 0.25);
-    EXPECT_EQ(seq.stepCount, 32);
-    EXPECT_EQ(seq.arpMode, 1);
-    EXPECT_EQ(seq.name, "");
-    EXPECT_FALSE(seq.human);
+    expectSettings(seq, { 0.25, 32, 1, "", false }, "everything given");
 }
 
 TEST(SectionEnvelope, ModeTableOverridesTheStoredSustain)

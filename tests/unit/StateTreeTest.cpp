@@ -397,11 +397,11 @@ TEST(StateTree, NamedValuesAndFolders)
 {
     FrameworkTestProcessor processor;
     auto& state = processor.state;
-    auto ratio = state.getNamedValue("uiRatio");
+    auto ratio = state.getNamedValue(vantrel::PluginState::uiRatio.toString());
     ASSERT_TRUE(ratio != nullptr);
     EXPECT_DOUBLE_EQ(ratio(), 1.0);
-    state.setNamedValue("uiRatio", [] { return 0.5; });
-    EXPECT_DOUBLE_EQ(state.getNamedValue("uiRatio")(), 0.5);
+    state.setNamedValue(vantrel::PluginState::uiRatio.toString(), [] { return 0.5; });
+    EXPECT_DOUBLE_EQ(state.getNamedValue(vantrel::PluginState::uiRatio.toString())(), 0.5);
     EXPECT_TRUE(state.getNamedValue("missing") == nullptr);
 
     const auto appData = juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory);

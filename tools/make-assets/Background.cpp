@@ -114,31 +114,46 @@ void drawWell(juce::Image& surface, juce::Rectangle<float> area, float corner, j
     });
 }
 
+/** Two words on one baseline, `gap` apart, as paths that the caller fills. */
+struct WordPair
+{
+    juce::Path first, second;
+    float right = 0.0f; ///< where the second word ends
+};
+
+/** Sets the two words and draws their common shadow, `drop` below them at `shadowAlpha`. */
+WordPair setWordPair(juce::Graphics& g, const juce::Font& firstFont, const char* first, const juce::Font& secondFont,
+                     const char* second, float left, float baseline, float gap, float shadowAlpha, float drop)
+{
+    juce::GlyphArrangement firstGlyphs, secondGlyphs;
+    firstGlyphs.addLineOfText(firstFont, first, left, baseline);
+    const float afterFirst = firstGlyphs.getBoundingBox(0, -1, true).getRight() + gap;
+    secondGlyphs.addLineOfText(secondFont, second, afterFirst, baseline);
+
+    WordPair words;
+    firstGlyphs.createPath(words.first);
+    secondGlyphs.createPath(words.second);
+    words.right = secondGlyphs.getBoundingBox(0, -1, true).getRight();
+    g.setColour(juce::Colours::black.withAlpha(shadowAlpha));
+    g.fillPath(words.first, juce::AffineTransform::translation(0.0f, drop));
+    g.fillPath(words.second, juce::AffineTransform::translation(0.0f, drop));
+    return words;
+}
+
 void drawLogo(juce::Image& surface)
 {
     drawOn(surface, supersampling, [](juce::Graphics& g) {
         const float left = earlyReflectionsLeft, baseline = 46.0f;
         const auto bold = logoFont(40.0f, true);
         const auto light = logoFont(40.0f, false);
-        juce::GlyphArrangement logo;
-        logo.addLineOfText(bold, "TZ5", left, baseline);
-        const float afterTz5 = logo.getBoundingBox(0, -1, true).getRight() + 11.0f;
-        juce::GlyphArrangement reverb;
-        reverb.addLineOfText(light, "Reverb", afterTz5, baseline);
-
-        juce::Path tz5Path, reverbPath;
-        logo.createPath(tz5Path);
-        reverb.createPath(reverbPath);
-        g.setColour(juce::Colours::black.withAlpha(0.6f));
-        g.fillPath(tz5Path, juce::AffineTransform::translation(0.0f, 2.0f));
-        g.fillPath(reverbPath, juce::AffineTransform::translation(0.0f, 2.0f));
+        const auto logo = setWordPair(g, bold, "TZ5", light, "Reverb", left, baseline, 11.0f, 0.6f, 2.0f);
         g.setGradientFill(juce::ColourGradient(juce::Colour(0xfff4f8f8), 0.0f, baseline - 30.0f,
                                                juce::Colour(0xffaeb9be), 0.0f, baseline, false));
-        g.fillPath(tz5Path);
+        g.fillPath(logo.first);
         g.setColour(palette::green);
-        g.fillPath(reverbPath);
+        g.fillPath(logo.second);
 
-        const float subtitleLeft = reverb.getBoundingBox(0, -1, true).getRight() + 26.0f;
+        const float subtitleLeft = logo.right + 26.0f;
         g.setColour(juce::Colours::white.withAlpha(0.15f));
         g.fillRect(subtitleLeft - 13.0f, baseline - 26.0f, 1.5f, 28.0f);
         drawPrintedText(g, "Algorithmic Plate Reverb",
@@ -296,21 +311,12 @@ void drawBottomBar(juce::Image& surface)
         v.lineTo(mark.getRight() - 8.5f, mark.getY() + 9.0f);
         g.setColour(palette::green);
         g.strokePath(v, juce::PathStrokeType(2.6f, juce::PathStrokeType::mitered, juce::PathStrokeType::rounded));
-        juce::GlyphArrangement name;
-        name.addLineOfText(nameFont, "Vantrel", mark.getRight() + 10.0f, barCentre + 7.5f);
-        const float afterVantrel = name.getBoundingBox(0, -1, true).getRight() + 6.0f;
-        juce::GlyphArrangement audio;
-        audio.addLineOfText(audioFont, "Audio", afterVantrel, barCentre + 7.5f);
-        juce::Path vantrelPath, audioPath;
-        name.createPath(vantrelPath);
-        audio.createPath(audioPath);
-        g.setColour(juce::Colours::black.withAlpha(0.55f));
-        g.fillPath(vantrelPath, juce::AffineTransform::translation(0.0f, 1.5f));
-        g.fillPath(audioPath, juce::AffineTransform::translation(0.0f, 1.5f));
+        const auto maker = setWordPair(g, nameFont, "Vantrel", audioFont, "Audio", mark.getRight() + 10.0f,
+                                       barCentre + 7.5f, 6.0f, 0.55f, 1.5f);
         g.setColour(palette::caption);
-        g.fillPath(vantrelPath);
+        g.fillPath(maker.first);
         g.setColour(palette::captionDim);
-        g.fillPath(audioPath);
+        g.fillPath(maker.second);
     });
 }
 } // namespace

@@ -86,7 +86,7 @@ int runAnalyseCommand(const RenderOptions& options, std::ostream& out, std::ostr
     const double seconds = response.samples.getNumSamples() / response.sampleRate;
     if (options.plot)
     {
-        const auto heading = "Vantrel TZ5 Reverb  -  decay of " + title + "  ("
+        const auto heading = juce::String(JucePlugin_Name) + "  -  decay of " + title + "  ("
                              + juce::String((int) response.sampleRate) + " Hz)";
         if (! writePng(*options.plot, drawDecayAnalysis(analysis, heading), error))
             return failWith(err, error, exitCode::fileProblem);

@@ -119,7 +119,7 @@ int runRenderCommand(const juce::StringArray& arguments, const juce::File& worki
 
     if (options.plot)
     {
-        const auto title = "Vantrel TZ5 Reverb  -  " + options.output.getFileName() + "  ("
+        const auto title = juce::String(JucePlugin_Name) + "  -  " + options.output.getFileName() + "  ("
                            + describeLength(output, input.sampleRate) + ")";
         if (! writePng(*options.plot,
                        drawDecayPlot(output, input.sampleRate, input.samples.getNumSamples(), title), error))

@@ -184,7 +184,7 @@ juce::String renderUsage()
            "       tz5-render --list-presets\n"
            "       tz5-render --snapshot PICTURE.png [--scale S] [--set ID=VALUE]... [--preset FILE.tz5]\n"
            "\n"
-           "Renders INPUT (or a built-in demo when none is given) through the Vantrel TZ5 Reverb\n"
+           "Renders INPUT (or a built-in demo when none is given) through the " JucePlugin_Name "\n"
            "processor, driven as a host drives it, into a 32-bit float WAV with the input's rate\n"
            "and channel count (mono or stereo).\n"
            "\n"
