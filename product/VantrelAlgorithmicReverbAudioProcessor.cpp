@@ -70,11 +70,28 @@ void VantrelAlgorithmicReverbAudioProcessor::attachParameterCallbacks()
 
 void VantrelAlgorithmicReverbAudioProcessor::handOverParameterChanges() noexcept
 {
-    std::size_t slot = 0;
-    TZ5EngineParameters::forEach([this, &slot](const juce::Identifier&, auto set)
-    {
+    // Values a load set part-way through its swap wait, flagged, for a block that sees them all.
+    const auto begun = state.beginValueRead();
+    TZ5EngineParameters::Values taken {};
+    std::array<bool, TZ5EngineParameters::count> isTaken {};
+    for (size_t slot = 0; slot < TZ5EngineParameters::count; ++slot)
         if (pendingFlags[slot].exchange(false, std::memory_order_acquire))
-            set(reverb, pendingValues[slot].load(std::memory_order_relaxed));
+        {
+            taken[slot] = pendingValues[slot].load(std::memory_order_relaxed);
+            isTaken[slot] = true;
+        }
+
+    const bool whole = state.isWholeRead(begun);
+    size_t slot = 0;
+    TZ5EngineParameters::forEach([&](const juce::Identifier&, auto set)
+    {
+        if (isTaken[slot])
+        {
+            if (whole)
+                set(reverb, taken[slot]);
+            else
+                pendingFlags[slot].store(true, std::memory_order_release); // its value slot holds the latest
+        }
         ++slot;
     });
 }
