@@ -53,7 +53,13 @@ inline EngineSettings engineSettings(std::initializer_list<std::pair<const juce:
 {
     auto settings = TZ5EngineParameters::startValues();
     for (const auto& [id, value] : changes)
-        settings[TZ5EngineParameters::indexOf(id)] = value;
+    {
+        const auto index = TZ5EngineParameters::indexOf(id);
+        if (index < settings.size())
+            settings[index] = value;
+        else
+            ADD_FAILURE() << id.toString() << " drives no engine setter";
+    }
     return settings;
 }
 
