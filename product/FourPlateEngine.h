@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/dsp/LadderFilterLanes.h"
 #include "framework/dsp/OnePole.h"
 #include "framework/dsp/ReverbBase.h"
 #include "product/EngineTuning.h"
@@ -162,15 +163,10 @@ public:
 
     /** The fixed ladder filters: a high-pass and a low-pass on the input, a high-pass on the
         summed wet signal; no resonance. */
-    struct FilterSettings
-    {
-        juce::dsp::LadderFilterMode mode;
-        float cutoffHz;
-        float drive;
-    };
-    static constexpr FilterSettings inputHighPass { juce::dsp::LadderFilterMode::HPF12, 100.0f, 2.0f };
-    static constexpr FilterSettings inputLowPass { juce::dsp::LadderFilterMode::LPF12, 19000.0f, 3.0f };
-    static constexpr FilterSettings outputHighPass { juce::dsp::LadderFilterMode::HPF12, 300.0f, 3.0f };
+    using FilterSettings = vantrel::LadderFilterLanes::Settings;
+    static constexpr FilterSettings inputHighPass { juce::dsp::LadderFilterMode::HPF12, 100.0f, 0.0f, 2.0f };
+    static constexpr FilterSettings inputLowPass { juce::dsp::LadderFilterMode::LPF12, 19000.0f, 0.0f, 3.0f };
+    static constexpr FilterSettings outputHighPass { juce::dsp::LadderFilterMode::HPF12, 300.0f, 0.0f, 3.0f };
 
 protected:
     /** A slice's wet signal, in the engine's own buses: valid until the next slice. */
