@@ -73,9 +73,27 @@ void VantrelAlgorithmicReverbAudioProcessor::attachParameterCallbacks()
 
 void VantrelAlgorithmicReverbAudioProcessor::handOverParameterChanges() noexcept
 {
-    for (int slot = 0; slot < numEngineSlots; ++slot)
-        if (pendingFlags[(size_t) slot].exchange(false, std::memory_order_acquire))
-            applyToEngine(reverb, slot, pendingValues[(size_t) slot].load(std::memory_order_relaxed));
+    // Values a load set part-way through its swap wait, flagged, for a block that sees them all.
+    const auto begun = state.beginValueRead();
+    std::array<float, numEngineSlots> taken;
+    std::array<bool, numEngineSlots> isTaken {};
+    for (size_t slot = 0; slot < (size_t) numEngineSlots; ++slot)
+        if (pendingFlags[slot].exchange(false, std::memory_order_acquire))
+        {
+            taken[slot] = pendingValues[slot].load(std::memory_order_relaxed);
+            isTaken[slot] = true;
+        }
+
+    const bool whole = state.isWholeRead(begun);
+    for (size_t slot = 0; slot < (size_t) numEngineSlots; ++slot)
+    {
+        if (! isTaken[slot])
+            continue;
+        if (whole)
+            applyToEngine(reverb, (int) slot, taken[slot]);
+        else
+            pendingFlags[slot].store(true, std::memory_order_release); // its value slot holds the latest
+    }
 }
 
 const std::array<const juce::Identifier*, VantrelAlgorithmicReverbAudioProcessor::numEngineSlots>&

@@ -14,7 +14,8 @@
     Threads: parameter callbacks run on whichever thread changes a parameter (the host's audio
     thread included). They only store the real value in an atomic pending slot and raise its
     flag; the audio thread hands flagged values to the engine's setters at the start of the next
-    block, in the order the callbacks were registered. prepareToPlay does the same before it
+    block, in the order the callbacks were registered, unless a state load is part-way through
+    setting them (then they wait one more block). prepareToPlay does the same before it
     sets the sample rate, so the engine sees setters, then setSampleRate, as at start-up.
 */
 class VantrelAlgorithmicReverbAudioProcessor : public vantrel::ObloAudioProcessor

@@ -329,6 +329,8 @@ void PluginState::swapIn(const juce::XmlElement& tree, const std::vector<Paramet
     // The instrument sections still read their own children here (effects have none).
     const juce::ScopedLock callback(processor.getCallbackLock());
     processor.suspendProcessing(true);
+    swapSequence.fetch_add(1, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release); // odd before any value it guards
 
     for (auto* slot : samples)
         slot->readXml(tree.getChildByName(slot->name));
@@ -358,6 +360,7 @@ void PluginState::swapIn(const juce::XmlElement& tree, const std::vector<Paramet
     for (auto* group : valueArrayGroups)
         group->readXml(tree.getChildByName(group->name));
 
+    swapSequence.fetch_add(1, std::memory_order_release);
     processor.suspendProcessing(false);
 }
 

@@ -178,6 +178,18 @@ public:
         except the instrument sections' own. A null tree or another root tag changes nothing. */
     void loadStateXml(const juce::XmlElement* tree, LoadSource source = LoadSource::host);
 
+    /** Any thread, lock-free. A load's swap is the one stretch in which the parameters hold part
+        of one state and part of another; a reader that cannot take the callback lock (an LV2
+        run() while the editor loads a preset) brackets its reads of parameter values between
+        beginValueRead() and isWholeRead(): false means a swap began or was under way, and what
+        it read must wait for the next block. */
+    uint32_t beginValueRead() const noexcept { return swapSequence.load(std::memory_order_acquire); }
+    bool isWholeRead(uint32_t begun) const noexcept
+    {
+        std::atomic_thread_fence(std::memory_order_acquire);
+        return (begun & 1u) == 0 && swapSequence.load(std::memory_order_relaxed) == begun;
+    }
+
     /** IDs of switches that belong to the session rather than to a sound (bypass): no preset
         load changes them. Set during construction. */
     juce::StringArray sessionParameterIDs;
@@ -413,6 +425,8 @@ private:
     std::unique_ptr<ObloAudioParameter> fallbackParameter;
     /** Written on the message thread (edits, preset loads and saves) and by host restores. */
     std::atomic<bool> presetModified { false };
+    /** Odd while swapIn sets values; written only there, under the callback lock. */
+    std::atomic<uint32_t> swapSequence { 0 };
     RefreshTimer refreshTimer { *this };
     /** Message thread only. */
     ReverseListenerList<PresetListener> presetListeners;

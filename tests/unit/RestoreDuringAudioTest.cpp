@@ -93,3 +93,44 @@ TEST(RestoreDuringAudio, EachRestoreHoldsAtMostOneBlockAndNoBlockSeesHalfAState)
     EXPECT_EQ(halfStates, 0);
     EXPECT_GT(blocks, restores / 2) << "the audio ran throughout";
 }
+
+// A host that takes no lock around its processing (our LV2's run(), while the editor loads a
+// preset on its own thread) can run a block in the middle of a swap. Such a block must hand the
+// engine none of the values the swap has set so far; the next block hands over all of them.
+// The block runs here from inside the swap, on the loading thread, as the earliest such host can.
+TEST(RestoreDuringAudio, ABlockInTheMiddleOfASwapHandsTheEngineNoneOfItsValues)
+{
+    VantrelAlgorithmicReverbAudioProcessor processor;
+    processor.prepareToPlay(48000.0, 64);
+    juce::MemoryBlock chunk;
+    for (auto* p : processor.state.parameters)
+        if (p->parameterID != TZ5ParameterIDs::bypass.toString())
+            p->setValue(0.8f);
+    processor.getStateInformation(chunk);
+    for (auto* p : processor.state.parameters)
+        p->setValue(p->getDefaultValue());
+
+    juce::AudioBuffer<float> buffer(2, 64);
+    juce::MidiBuffer midi;
+    buffer.clear();
+    processor.processBlock(buffer, midi);
+    ASSERT_EQ(processor.getPendingEngineUpdates(), 0);
+
+    bool loading = false;
+    int pendingAfterMidSwapBlock = -1;
+    processor.state.addParameterCallback(TZ5ParameterIDs::size.toString(), [&](float) {
+        if (! loading || pendingAfterMidSwapBlock >= 0)
+            return;
+        processor.processBlock(buffer, midi);
+        pendingAfterMidSwapBlock = processor.getPendingEngineUpdates();
+    });
+
+    loading = true;
+    processor.setStateInformation(chunk.getData(), (int) chunk.getSize());
+    loading = false;
+
+    // "predelay" comes before "size" in host order: it is set and flagged by now, with "size".
+    EXPECT_GE(pendingAfterMidSwapBlock, 2) << "the mid-swap block took values of a state not yet whole";
+    processor.processBlock(buffer, midi);
+    EXPECT_EQ(processor.getPendingEngineUpdates(), 0);
+}
