@@ -168,12 +168,11 @@ void ladderFilterChunks(benchmark::State& state)
     const bool besidePair = state.range(1) != 0;
     using Filters = FourPlateEngine<VantrelPlateReverb>;
     vantrel::LadderFilterLanes series, pair;
-    auto lane = [](const Filters::FilterSettings& f) { return vantrel::LadderFilterLanes::Settings { f.mode, f.cutoffHz, 0.0f, f.drive }; };
     for (int channel = 0; channel < 2; ++channel)
     {
-        series.setLane(channel, lane(Filters::inputHighPass), sampleRate);
-        series.setLane(2 + channel, lane(Filters::inputLowPass), sampleRate);
-        pair.setLane(channel, lane(Filters::outputHighPass), sampleRate);
+        series.setLane(channel, Filters::inputHighPass, sampleRate);
+        series.setLane(2 + channel, Filters::inputLowPass, sampleRate);
+        pair.setLane(channel, Filters::outputHighPass, sampleRate);
     }
     const NoiseBlock noise(chunk);
     auto input = noise, output = noise;

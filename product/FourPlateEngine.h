@@ -1,7 +1,9 @@
 #pragma once
 
+#include "framework/dsp/LadderFilterLanes.h"
 #include "framework/dsp/OnePole.h"
 #include "framework/dsp/ReverbBase.h"
+#include "product/EngineTuning.h"
 #include "product/PlateTuning.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -28,7 +30,7 @@ public:
     {
         earlyPlate.setPreDelay(earlyPreDelayMs(milliseconds));
         chainedPlate.setPreDelay(chainedPreDelayMs(milliseconds));
-        longPlate.setPreDelay(std::min(milliseconds, 300.0f));
+        longPlate.setPreDelay(std::min(milliseconds, engineTuning::longestPreDelayMs));
         mainPlate.setPreDelay(milliseconds);
     }
 
@@ -52,7 +54,7 @@ public:
     void setSize(float value) override
     {
         chainedPlate.setSize(value);
-        longPlate.setSize((float) std::min(1.2 * value, 0.95));
+        longPlate.setSize((float) std::min(engineTuning::longScale * value, engineTuning::coefficientCeiling));
         mainPlate.setSize(value);
     }
 
@@ -74,21 +76,18 @@ public:
     /** "mod": modulation depth, 0 to 2 ms. */
     void setModulation(double milliseconds) override
     {
-        earlyPlate.setLfoRate(0.1f);
-        mainPlate.setLfoRate(0.8f);
-        longPlate.setLfoRate(0.5f);
-        earlyPlate.setModulation(0.5);
+        earlyPlate.setModulation(engineTuning::earlyModulationMs);
         chainedPlate.setModulation(milliseconds);
-        longPlate.setModulation(0.5);
-        mainPlate.setModulation(milliseconds + (double) 0.001f);
+        longPlate.setModulation(engineTuning::longModulationMs);
+        mainPlate.setModulation(milliseconds + engineTuning::mainModulationOffsetMs);
     }
 
     /** "width": 0 to 1. */
     void setWidth(float value) override
     {
         ReverbBase::setWidth(value);
-        earlyPlate.setWidth(0.5f);
-        chainedPlate.setWidth(0.5f * value);
+        earlyPlate.setWidth(engineTuning::earlyWidth);
+        chainedPlate.setWidth(engineTuning::chainedWidthScale * value);
         longPlate.setWidth(value);
         mainPlate.setWidth(value);
     }
@@ -164,15 +163,10 @@ public:
 
     /** The fixed ladder filters: a high-pass and a low-pass on the input, a high-pass on the
         summed wet signal; no resonance. */
-    struct FilterSettings
-    {
-        juce::dsp::LadderFilterMode mode;
-        float cutoffHz;
-        float drive;
-    };
-    static constexpr FilterSettings inputHighPass { juce::dsp::LadderFilterMode::HPF12, 100.0f, 2.0f };
-    static constexpr FilterSettings inputLowPass { juce::dsp::LadderFilterMode::LPF12, 19000.0f, 3.0f };
-    static constexpr FilterSettings outputHighPass { juce::dsp::LadderFilterMode::HPF12, 300.0f, 3.0f };
+    using FilterSettings = vantrel::LadderFilterLanes::Settings;
+    static constexpr FilterSettings inputHighPass { juce::dsp::LadderFilterMode::HPF12, 100.0f, 0.0f, 2.0f };
+    static constexpr FilterSettings inputLowPass { juce::dsp::LadderFilterMode::LPF12, 19000.0f, 0.0f, 3.0f };
+    static constexpr FilterSettings outputHighPass { juce::dsp::LadderFilterMode::HPF12, 300.0f, 0.0f, 3.0f };
 
 protected:
     /** A slice's wet signal, in the engine's own buses: valid until the next slice. */
@@ -193,11 +187,14 @@ protected:
         mixOutputBlock(wet.left, wet.right, left, right, numSamples);
     }
 
+    /** Gives each plate what it keeps whatever the parameters; the derived engine then calls
+        setSampleRate(), which starts the oscillators at their rates. */
     FourPlateEngine()
     {
-        mainPlate.setTapGain(0.8f);
-        chainedPlate.setTapGain(0.6f);
-        longPlate.setTapGain(0.6f);
+        keep(earlyPlate, engineTuning::early);
+        keep(chainedPlate, engineTuning::chained);
+        keep(longPlate, engineTuning::longer);
+        keep(mainPlate, engineTuning::main);
     }
 
     /** The plates' part of setSampleRate(): ramps, the bandwidth and damping coefficients
@@ -225,8 +222,20 @@ protected:
     float earlyLevel = 0.5f;
 
 private:
-    static float earlyPreDelayMs(float milliseconds) { return std::max(milliseconds - 2.0f, 0.0f); }
-    static float chainedPreDelayMs(float milliseconds) { return std::min(milliseconds + 1.0f, 300.0f); }
+    static float earlyPreDelayMs(float milliseconds)
+    {
+        return std::max(milliseconds + engineTuning::earlyPreDelayOffsetMs, 0.0f);
+    }
+    static float chainedPreDelayMs(float milliseconds)
+    {
+        return std::min(milliseconds + engineTuning::chainedPreDelayOffsetMs, engineTuning::longestPreDelayMs);
+    }
+
+    static void keep(PlateType& plate, const engineTuning::FixedSettings& fixed)
+    {
+        plate.setLfoRate(fixed.lfoRateHz);
+        plate.setTapGain(fixed.tapGain);
+    }
 
     std::array<PlateType*, 4> allPlates() noexcept { return { &earlyPlate, &chainedPlate, &longPlate, &mainPlate }; }
 
@@ -243,8 +252,8 @@ private:
     {
         const auto b = coefficientForHertz(bandwidth.hertz, sampleRate);
         earlyPlate.setBandwidth(b);
-        chainedPlate.setBandwidth(std::min(b, 0.95f));
-        longPlate.setBandwidth((float) std::min(1.2 * b, 0.95));
+        chainedPlate.setBandwidth(std::min(b, (float) engineTuning::coefficientCeiling));
+        longPlate.setBandwidth((float) std::min(engineTuning::longScale * b, engineTuning::coefficientCeiling));
         mainPlate.setBandwidth(b);
     }
 
@@ -252,7 +261,7 @@ private:
     {
         const auto d = coefficientForHertz(damping.hertz, sampleRate);
         earlyPlate.setDamping(d);
-        chainedPlate.setDamping((float) (d + 0.001));
+        chainedPlate.setDamping((float) (d + engineTuning::chainedDampingOffset));
         longPlate.setDamping(d);
         mainPlate.setDamping(d);
     }

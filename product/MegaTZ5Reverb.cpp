@@ -12,12 +12,11 @@ void MegaTZ5Reverb::setSampleRate(double newSampleRate)
     if (! preparePlates(newSampleRate))
         return;
 
-    auto lane = [](const FilterSettings& f) { return vantrel::LadderFilterLanes::Settings { f.mode, f.cutoffHz, 0.0f, f.drive }; };
     for (int channel = 0; channel < 2; ++channel)
     {
-        inputFilters.setLane(channel, lane(inputHighPass), newSampleRate);
-        inputFilters.setLane(2 + channel, lane(inputLowPass), newSampleRate);
-        outputFilter.setLane(channel, lane(outputHighPass), newSampleRate);
+        inputFilters.setLane(channel, inputHighPass, newSampleRate);
+        inputFilters.setLane(2 + channel, inputLowPass, newSampleRate);
+        outputFilter.setLane(channel, outputHighPass, newSampleRate);
     }
     reset();
 }

@@ -1,5 +1,7 @@
 #include "product/PlateNetwork.h"
 
+#include <utility>
+
 namespace
 {
 using plateTuning::Line;
@@ -14,11 +16,11 @@ bool isModulated(Line line)
 PlateNetwork::PlateNetwork()
 {
     for (const auto& tuning : plateTuning::lines)
-        if (auto* allpass = dynamic_cast<vantrel::AllpassFilterDelay*>(&line(tuning.line)))
+        if (auto* allpass = dynamic_cast<vantrel::AllpassFilterDelay*>(&lineToPrepare(tuning.line)))
             allpass->coefficient = tuning.diffusion;
 }
 
-vantrel::InterpolatedDelay& PlateNetwork::line(Line which) noexcept
+const vantrel::InterpolatedDelay& PlateNetwork::line(Line which) const noexcept
 {
     switch (which)
     {
@@ -36,6 +38,11 @@ vantrel::InterpolatedDelay& PlateNetwork::line(Line which) noexcept
         case Line::modulatedDiffuser2: break;
     }
     return modulatedDiffuser2;
+}
+
+vantrel::InterpolatedDelay& PlateNetwork::lineToPrepare(Line which) noexcept
+{
+    return const_cast<vantrel::InterpolatedDelay&>(std::as_const(*this).line(which));
 }
 
 PlateNetwork::TapPlace PlateNetwork::placeOf(const plateTuning::Tap& tap) noexcept
@@ -58,7 +65,7 @@ void PlateNetwork::setSampleRate(double newSampleRate)
     preDelay.setMaximumDelay(plateTuning::maximumPreDelayMs);
     for (const auto& tuning : plateTuning::lines)
     {
-        auto& delay = line(tuning.line);
+        auto& delay = lineToPrepare(tuning.line);
         const auto length = lengthMs(tuning.line);
         delay.setSampleRate(newSampleRate);
         if (isModulated(tuning.line))
@@ -94,5 +101,5 @@ void PlateNetwork::reset()
     bandwidthFilter.state = damping1.state = damping2.state = 0.0f;
     preDelay.reset();
     for (const auto& tuning : plateTuning::lines)
-        line(tuning.line).reset();
+        lineToPrepare(tuning.line).reset();
 }

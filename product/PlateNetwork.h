@@ -7,10 +7,19 @@
 #include "framework/dsp/SineLFO.h"
 #include "product/PlateTuning.h"
 
-/** The parts of one stereo plate reverb after Dattorro (1997) and their settings: pre-delay,
-    bandwidth filter, four input diffusers, a recirculating tank of modulated all-passes, delay
-    lines, damping and a high-pass, tuned by plateTuning. How the network runs is the derived
-    class's: the product's chunked plate and the plain per-sample reference it is held to.
+/** The parts of one stereo plate reverb after Dattorro (1997) and their settings, tuned by
+    plateTuning, and how they connect:
+
+        input   (left + right) / 2 → pre-delay → bandwidth filter → input diffusers 1 to 4 → d
+        tank    one series loop, entered once:
+                u = d + decay × feedback → modulated AP1 → delay1 → damping1 − high-pass → AP1
+                  → delay2 → modulated AP2 → delay3 → damping2 → AP2 → delay4 → feedback
+        output  seven taps per side inside the tank (plateTuning::taps), each × tapGain, then the
+                shared dry/wet and width mix
+
+    Both modulated all-passes take one modulation in ms, a half-wave-rectified sine. How the
+    network runs is the derived class's: the product's chunked plate and the plain per-sample
+    reference it is held to.
 
     Not thread-safe: setters on the audio thread or while audio is stopped. Buffers are sized in
     setSampleRate().
@@ -48,7 +57,9 @@ protected:
     /** Gives the all-passes their diffusion; the derived class then calls setSampleRate(). */
     PlateNetwork();
 
-    vantrel::InterpolatedDelay& line(Line which) noexcept;
+    /** A line to read (output taps, rate, size): the same for a plain delay and an all-pass,
+        whose buffer holds v. Processing goes through the members themselves. */
+    const vantrel::InterpolatedDelay& line(Line which) const noexcept;
 
     /** Where an output tap reads in its line at the current sample rate. */
     struct TapPlace
@@ -79,4 +90,9 @@ protected:
     vantrel::AllpassFilterDelay inputDiffuser1, inputDiffuser2, inputDiffuser3, inputDiffuser4;
     vantrel::AllpassFilterDelay tankDiffuser1, tankDiffuser2;
     vantrel::AllpassFilterDelay modulatedDiffuser1, modulatedDiffuser2;
+
+private:
+    /** The line to size, place and clear; these operations mean the same for a plain delay and
+        an all-pass. */
+    vantrel::InterpolatedDelay& lineToPrepare(Line which) noexcept;
 };

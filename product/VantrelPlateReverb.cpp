@@ -3,6 +3,18 @@
 #include "framework/dsp/OnePoleLanes.h"
 
 #include <algorithm>
+#include <utility>
+
+namespace
+{
+/** Stages in series over a chunk, each from one scratch buffer into the other; `from` ends at the
+    last stage's output. */
+template <typename... Stage>
+void inSeries(float*& from, float*& to, int n, Stage&... stages) noexcept
+{
+    ((stages.processBlock(from, to, n), std::swap(from, to)), ...);
+}
+} // namespace
 
 VantrelPlateReverb::VantrelPlateReverb()
 {
@@ -46,13 +58,9 @@ void VantrelPlateReverb::processStereo(float* left, float* right, int numSamples
     }
 }
 
-// Input: pre-delay, bandwidth filter, four diffusers. Tank: one series loop
-//   u → modulated AP1 → delay1 → damping1 − high-pass → AP1 → delay2
-//     → modulated AP2 → delay3 → damping2 → AP2 → delay4 → (decay) → u
-// Output: seven taps per side inside the tank.
-// Each stage runs over the whole chunk before the next; the loop closes through delay4, whose
-// outputs for the chunk are read before its inputs are known. The recursive filters of all the
-// plates given run side by side, one plate per lane.
+// The network of PlateNetwork.h, each stage over the whole chunk before the next; the loop closes
+// through delay4, whose outputs for the chunk are read before its inputs are known. The recursive
+// filters of all the plates given run side by side, one plate per lane.
 void VantrelPlateReverb::processChunks(VantrelPlateReverb* const* plates, float* const* left, float* const* right,
                                        const int* lengths, int numPlates) noexcept
 {
@@ -101,10 +109,7 @@ void VantrelPlateReverb::chunkTankHalf1(int n) noexcept
 {
     auto* a = bufferA;
     auto* b = bufferB;
-    inputDiffuser1.processBlock(b, a, n);
-    inputDiffuser2.processBlock(a, b, n);
-    inputDiffuser3.processBlock(b, a, n);
-    inputDiffuser4.processBlock(a, b, n);
+    inSeries(b, a, n, inputDiffuser1, inputDiffuser2, inputDiffuser3, inputDiffuser4); // ends in b
 
     // Tank input: the diffused input plus the decayed end of the tank one sample earlier.
     tankDelay4.peekBlock(tankEnd, n);
@@ -144,12 +149,10 @@ void VantrelPlateReverb::modulatedAllpass(vantrel::AllpassFilterDelay& allpass, 
 // From damping1 − high-pass to damping2, in bufferA.
 void VantrelPlateReverb::chunkTankHalf2(int n) noexcept
 {
-    auto* a = bufferA;
-    auto* b = bufferB;
-    tankDiffuser1.processBlock(a, b, n);
-    tankDelay2.processBlock(b, a, n);
-    modulatedAllpass(modulatedDiffuser2, Line::modulatedDiffuser2, a, b, n);
-    tankDelay3.processBlock(b, a, n);
+    tankDiffuser1.processBlock(bufferA, bufferB, n);
+    tankDelay2.processBlock(bufferB, bufferA, n);
+    modulatedAllpass(modulatedDiffuser2, Line::modulatedDiffuser2, bufferA, bufferB, n);
+    tankDelay3.processBlock(bufferB, bufferA, n);
 }
 
 // The end of the tank, the output taps and the shared output mix.

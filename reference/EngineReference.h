@@ -1,13 +1,12 @@
 #pragma once
 
-// The plain engine: a straightforward per-sample reading of the plate network and the four-plate
-// engine, kept as the product's first implementation. The optimised product code must produce
-// exactly the same samples; EngineReferenceTest holds it to that.
+// The plain engine: the plate network and the four-plate engine read one sample and one stage at
+// a time, through JUCE's own ladder filters. The product's engine must give exactly its samples
+// (EngineReferenceTest); the benchmark runs it for comparison.
 
 #include "product/FourPlateEngine.h"
 #include "product/PlateNetwork.h"
-
-#include <juce_dsp/juce_dsp.h>
+#include "reference/JuceLadder.h"
 
 #include <algorithm>
 #include <array>
@@ -30,7 +29,7 @@ private:
     float tapSum(int side) noexcept;
 };
 
-float ReferencePlate::tapSum(int side) noexcept
+inline float ReferencePlate::tapSum(int side) noexcept
 {
     float sum = 0.0f;
     for (int j = 0; j < plateTuning::tapsPerSide; ++j)
@@ -48,11 +47,8 @@ float ReferencePlate::tapSum(int side) noexcept
     return sum;
 }
 
-// Input: pre-delay, bandwidth filter, four diffusers. Tank: one series loop
-//   u → modulated AP1 → delay1 → damping1 − high-pass → AP1 → delay2
-//     → modulated AP2 → delay3 → damping2 → AP2 → delay4 → (decay) → u
-// Output: seven taps per side inside the tank.
-void ReferencePlate::processStereo(float* left, float* right, int numSamples)
+// The network of PlateNetwork.h, one sample at a time.
+inline void ReferencePlate::processStereo(float* left, float* right, int numSamples)
 {
     for (int i = 0; i < numSamples; ++i)
     {
@@ -94,60 +90,43 @@ public:
     void setSampleRate(double newSampleRate) override;
 
 private:
-    using LadderFilter = juce::dsp::LadderFilter<float>;
     using Bus = float[2][maxSliceLength];
 
     WetSlice processWetSlice(float* left, float* right, int numSamples) noexcept override;
     void processSlice(float* left, float* right, int numSamples) noexcept override;
-    static void prepareFilter(LadderFilter& filter, double newSampleRate, const FilterSettings& settings);
 
-    LadderFilter inputHighPassFilter;
-    LadderFilter outputHighPassFilter;
-    LadderFilter inputLowPassFilter;
+    JuceLadder inputHighPassFilter;
+    JuceLadder outputHighPassFilter;
+    JuceLadder inputLowPassFilter;
     Bus mixBus {};   // copy of the input, later the summed wet signal
     Bus mainBus {};
     Bus earlyBus {}; // input × earlyLevel through earlyPlate, then chainedPlate
     Bus longBus {};
 };
 
-ReferenceEngine::ReferenceEngine()
+inline ReferenceEngine::ReferenceEngine()
 {
     setSampleRate(44100.0);
 }
 
-void ReferenceEngine::prepareFilter(LadderFilter& filter, double newSampleRate, const FilterSettings& settings)
-{
-    filter.prepare({ (double) (float) newSampleRate, (juce::uint32) maxSliceLength, 2 });
-    filter.reset();
-    filter.setMode(settings.mode);
-    filter.setDrive(settings.drive);
-    filter.setEnabled(true);
-    filter.setCutoffFrequencyHz(settings.cutoffHz);
-    filter.setResonance(0.0f);
-    filter.reset(); // smoothed cutoff and resonance start at their targets
-}
-
-void ReferenceEngine::setSampleRate(double newSampleRate)
+inline void ReferenceEngine::setSampleRate(double newSampleRate)
 {
     if (! preparePlates(newSampleRate))
         return;
 
-    prepareFilter(inputHighPassFilter, newSampleRate, inputHighPass);
-    prepareFilter(outputHighPassFilter, newSampleRate, outputHighPass);
-    prepareFilter(inputLowPassFilter, newSampleRate, inputLowPass);
+    inputHighPassFilter.prepare(inputHighPass, newSampleRate);
+    outputHighPassFilter.prepare(outputHighPass, newSampleRate);
+    inputLowPassFilter.prepare(inputLowPass, newSampleRate);
     reset();
 }
 
-ReferenceEngine::WetSlice ReferenceEngine::processWetSlice(float* left, float* right, int numSamples) noexcept
+inline ReferenceEngine::WetSlice ReferenceEngine::processWetSlice(float* left, float* right, int numSamples) noexcept
 {
     takeFiniteInput(left, mixBus[0], numSamples);
     takeFiniteInput(right, mixBus[1], numSamples);
 
-    float* mixChannels[] = { mixBus[0], mixBus[1] };
-    juce::dsp::AudioBlock<float> mixBlock(mixChannels, 2, (size_t) numSamples);
-    juce::dsp::ProcessContextReplacing<float> mixContext(mixBlock);
-    inputHighPassFilter.process(mixContext);
-    inputLowPassFilter.process(mixContext);
+    inputHighPassFilter.process(mixBus[0], mixBus[1], numSamples);
+    inputLowPassFilter.process(mixBus[0], mixBus[1], numSamples);
 
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < numSamples; ++i)
@@ -167,12 +146,12 @@ ReferenceEngine::WetSlice ReferenceEngine::processWetSlice(float* left, float* r
         for (int i = 0; i < numSamples; ++i)
             mixBus[ch][i] = 0.25f * (earlyBus[ch][i] + longBus[ch][i] + mainBus[ch][i]);
 
-    outputHighPassFilter.process(mixContext);
+    outputHighPassFilter.process(mixBus[0], mixBus[1], numSamples);
     return { mixBus[0], mixBus[1] };
 }
 
 // The output mix one sample at a time.
-void ReferenceEngine::processSlice(float* left, float* right, int numSamples) noexcept
+inline void ReferenceEngine::processSlice(float* left, float* right, int numSamples) noexcept
 {
     const auto wet = processWetSlice(left, right, numSamples);
     for (int i = 0; i < numSamples; ++i)

@@ -36,50 +36,29 @@ void allpassRun(const float* read, float* write, const float* input, float* outp
     const auto f4 = Float4::fill(fraction), rest4 = Float4::fill(rest), g4 = Float4::fill(g);
     for (; i + 4 <= length; i += 4)
     {
-        const auto delayed = f4 * Float4::load(read + i - 1) + rest4 * Float4::load(read + i);
+        const auto delayed = interpolate(Float4::load(read + i - 1), Float4::load(read + i), f4, rest4);
         const auto v = Float4::load(input + i) + g4 * delayed;
         v.store(write + i);
         (delayed - g4 * v).store(output + i);
     }
     for (; i < length; ++i)
     {
-        const auto delayed = fraction * read[i - 1] + rest * read[i];
+        const auto delayed = interpolate(read[i - 1], read[i], fraction, rest);
         const auto v = input[i] + g * delayed;
         write[i] = v;
         output[i] = delayed - g * v;
     }
 }
-
-inline int advance(int index, int by, int size) noexcept
-{
-    index += by;
-    return index >= size ? index - size : index;
-}
 } // namespace
 
 void AllpassFilterDelay::processBlock(const float* input, float* output, int numSamples) noexcept
 {
-    const auto whole = (int) delaySamples;
-    const auto fraction = (float) (delaySamples - whole);
-    auto* const data = buffer.data();
-
-    while (numSamples > 0)
-    {
-        if (readIndex == 0 || whole == 0)
-        {
-            *output++ = AllpassFilterDelay::processSample(*input++);
-            --numSamples;
-            continue;
-        }
-
-        const auto length = std::min({ numSamples, whole, bufferSize - readIndex, bufferSize - writeIndex });
-        allpassRun(data + readIndex, data + writeIndex, input, output, length, fraction, coefficient);
-        readIndex = advance(readIndex, length, bufferSize);
-        writeIndex = advance(writeIndex, length, bufferSize);
-        input += length;
-        output += length;
-        numSamples -= length;
-    }
+    processInRuns(
+        input, output, numSamples,
+        [g = coefficient](const float* read, float* write, const float* in, float* out, int length, float fraction) {
+            allpassRun(read, write, in, out, length, fraction, g);
+        },
+        [this](float x) { return AllpassFilterDelay::processSample(x); });
 }
 
 void AllpassFilterDelay::processModulatedBlock(const float* input, float* output, const float* extraMs,
@@ -158,7 +137,7 @@ void AllpassFilterDelay::processModulatedRun(const float* input, float* output, 
         for (int i = 0; i < length; ++i)
         {
             const auto* const read = written + i - whole[i];
-            output[i] = fraction[i] * read[-1] + (1.0f - fraction[i]) * read[0];
+            output[i] = interpolate(read[-1], read[0], fraction[i], 1.0f - fraction[i]);
         }
     }
     else
@@ -170,7 +149,7 @@ void AllpassFilterDelay::processModulatedRun(const float* input, float* output, 
             if (read < 0)
                 read += size;
             const auto prev = read == 0 ? size - 1 : read - 1;
-            output[i] = fraction[i] * data[prev] + (1.0f - fraction[i]) * data[read];
+            output[i] = interpolate(data[prev], data[read], fraction[i], 1.0f - fraction[i]);
             write = write + 1 >= size ? 0 : write + 1;
         }
     }

@@ -136,4 +136,27 @@ struct Float4
     }
 };
 
+/** One float at p, or the four at p as a Float4: lets one template serve both. */
+template <typename Sample>
+Sample loadSamples(const float* p) noexcept;
+template <>
+inline float loadSamples<float>(const float* p) noexcept
+{
+    return *p;
+}
+template <>
+inline Float4 loadSamples<Float4>(const float* p) noexcept
+{
+    return Float4::load(p);
+}
+
+/** Two-point interpolation between neighbouring samples of a line: `fraction` of the earlier one
+    plus `rest` (1 − fraction) of the later one, in this order. One function for float and for
+    Float4 (lane by lane), so the vector code computes exactly what the scalar code does. */
+template <typename Sample>
+inline Sample interpolate(Sample earlier, Sample later, Sample fraction, Sample rest) noexcept
+{
+    return fraction * earlier + rest * later;
+}
+
 } // namespace vantrel

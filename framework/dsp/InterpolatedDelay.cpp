@@ -1,7 +1,5 @@
 #include "framework/dsp/InterpolatedDelay.h"
 
-#include "framework/dsp/Float4.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -13,6 +11,18 @@ namespace
 // Far above any delay this product sets (500 ms at 768 kHz is 384000 samples); only keeps a
 // nonsensical request from overflowing the conversion to int.
 constexpr double largestBufferSize = 1 << 26;
+
+// Runs of samples in which neither the read nor the write position wraps and every slot read
+// holds a sample from before the run. The slots written may still be slots read earlier in the
+// run (the write position trails the read position by the buffer's margin), so each run reads
+// everything first and writes afterwards; each loop then touches the buffer one way only and
+// vectorises. The arithmetic is exactly processSample()'s.
+void readRun(const float* __restrict read, float* __restrict output, int length, float fraction) noexcept
+{
+    const auto rest = 1.0f - fraction;
+    for (int i = 0; i < length; ++i)
+        output[i] = interpolate(read[i - 1], read[i], fraction, rest);
+}
 } // namespace
 
 InterpolatedDelay::InterpolatedDelay()
@@ -45,33 +55,6 @@ void InterpolatedDelay::reset()
     setDelay(delayMs);
 }
 
-} // namespace vantrel
-
-namespace vantrel
-{
-
-namespace
-{
-// Runs of samples in which neither the read nor the write position wraps and every slot read
-// holds a sample from before the run. The slots written may still be slots read earlier in the
-// run (the write position trails the read position by the buffer's margin), so each run reads
-// everything first and writes afterwards; each loop then touches the buffer one way only and
-// vectorises. The arithmetic is exactly processSample()'s.
-
-void readRun(const float* __restrict read, float* __restrict output, int length, float fraction) noexcept
-{
-    const auto rest = 1.0f - fraction;
-    for (int i = 0; i < length; ++i)
-        output[i] = fraction * read[i - 1] + rest * read[i];
-}
-
-inline int advance(int index, int by, int size) noexcept
-{
-    index += by;
-    return index >= size ? index - size : index;
-}
-} // namespace
-
 void InterpolatedDelay::processBlock(const float* input, float* output, int numSamples) noexcept
 {
     if (delaySamples <= 0.0)
@@ -81,30 +64,13 @@ void InterpolatedDelay::processBlock(const float* input, float* output, int numS
         return;
     }
 
-    const auto whole = (int) delaySamples;
-    const auto fraction = (float) (delaySamples - whole);
-    auto* const data = buffer.data();
-
-    while (numSamples > 0)
-    {
-        if (readIndex == 0 || whole == 0)
-        {
-            // The previous slot wraps to the end, or the slot read is the one written next:
-            // one sample the plain way.
-            *output++ = InterpolatedDelay::processSample(*input++);
-            --numSamples;
-            continue;
-        }
-
-        const auto length = std::min({ numSamples, whole, bufferSize - readIndex, bufferSize - writeIndex });
-        readRun(data + readIndex, output, length, fraction);
-        std::copy(input, input + length, data + writeIndex);
-        readIndex = advance(readIndex, length, bufferSize);
-        writeIndex = advance(writeIndex, length, bufferSize);
-        input += length;
-        output += length;
-        numSamples -= length;
-    }
+    processInRuns(
+        input, output, numSamples,
+        [](const float* read, float* write, const float* in, float* out, int length, float fraction) {
+            readRun(read, out, length, fraction);
+            std::copy(in, in + length, write);
+        },
+        [this](float x) { return InterpolatedDelay::processSample(x); });
 }
 
 void InterpolatedDelay::peekBlock(float* output, int numSamples) const noexcept
@@ -121,7 +87,7 @@ void InterpolatedDelay::peekBlock(float* output, int numSamples) const noexcept
     {
         if (read == 0)
         {
-            *output++ = fraction * data[bufferSize - 1] + (1.0f - fraction) * data[0];
+            *output++ = interpolate(data[bufferSize - 1], data[0], fraction, 1.0f - fraction);
             read = advance(read, 1, bufferSize);
             --numSamples;
             continue;
@@ -149,79 +115,5 @@ void InterpolatedDelay::writeBlock(const float* input, int numSamples) noexcept
         numSamples -= length;
     }
 }
-
-template <size_t numTaps>
-void InterpolatedDelay::sumTaps(const Tap (&taps)[numTaps], float* sums, int numSamples) noexcept
-{
-    // Position each tap reads for the first sample of the block: one past that sample, samplesBack back.
-    int pos[numTaps];
-    for (size_t k = 0; k < numTaps; ++k)
-    {
-        const auto& line = *taps[k].line;
-        pos[k] = line.writeIndex - numSamples + 1 - taps[k].samplesBack;
-        while (pos[k] < 0)
-            pos[k] += line.bufferSize;
-    }
-
-    while (numSamples > 0)
-    {
-        // The longest run in which no tap reads across the end of its buffer.
-        auto length = numSamples;
-        for (size_t k = 0; k < numTaps; ++k)
-            length = std::min(length, pos[k] == 0 ? 1 : taps[k].line->bufferSize - pos[k]);
-
-        if (length == 1)
-        {
-            auto sum = 0.0f;
-            for (size_t k = 0; k < numTaps; ++k)
-            {
-                const auto* data = taps[k].line->buffer.data();
-                const auto previous = pos[k] == 0 ? taps[k].line->bufferSize - 1 : pos[k] - 1;
-                const auto value = (taps[k].fraction * data[previous] + (1.0f - taps[k].fraction) * data[pos[k]]) * taps[k].gain;
-                sum = k == 0 ? value : sum + value;
-            }
-            *sums = sum;
-        }
-        else
-        {
-            const float* read[numTaps];
-            float fraction[numTaps], rest[numTaps], gain[numTaps];
-            Float4 fraction4[numTaps], rest4[numTaps], gain4[numTaps];
-            for (size_t k = 0; k < numTaps; ++k)
-            {
-                read[k] = taps[k].line->buffer.data() + pos[k];
-                fraction[k] = taps[k].fraction;
-                rest[k] = 1.0f - taps[k].fraction;
-                gain[k] = taps[k].gain;
-                fraction4[k] = Float4::fill(fraction[k]);
-                rest4[k] = Float4::fill(rest[k]);
-                gain4[k] = Float4::fill(gain[k]);
-            }
-            // Four samples at a time, each lane doing what the plain loop below does.
-            int i = 0;
-            for (; i + 4 <= length; i += 4)
-            {
-                auto sum = (fraction4[0] * Float4::load(read[0] + i - 1) + rest4[0] * Float4::load(read[0] + i)) * gain4[0];
-                for (size_t k = 1; k < numTaps; ++k)
-                    sum = sum + (fraction4[k] * Float4::load(read[k] + i - 1) + rest4[k] * Float4::load(read[k] + i)) * gain4[k];
-                sum.store(sums + i);
-            }
-            for (; i < length; ++i)
-            {
-                auto sum = (fraction[0] * read[0][i - 1] + rest[0] * read[0][i]) * gain[0];
-                for (size_t k = 1; k < numTaps; ++k)
-                    sum = sum + (fraction[k] * read[k][i - 1] + rest[k] * read[k][i]) * gain[k];
-                sums[i] = sum;
-            }
-        }
-
-        for (size_t k = 0; k < numTaps; ++k)
-            pos[k] = advance(pos[k], length, taps[k].line->bufferSize);
-        sums += length;
-        numSamples -= length;
-    }
-}
-
-template void InterpolatedDelay::sumTaps<7>(const Tap (&)[7], float*, int) noexcept;
 
 } // namespace vantrel

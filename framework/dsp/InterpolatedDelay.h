@@ -1,7 +1,9 @@
 #pragma once
 
 #include "framework/dsp/AudioComponent.h"
+#include "framework/dsp/Float4.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -43,8 +45,9 @@ public:
     /** Clears the buffer, restarts both positions and re-applies the last delay. */
     void reset();
 
-    /** Same as numSamples calls of processSample(): input[i] in, output[i] out. The two arrays
-        must not overlap each other or this line. */
+    /** Same as numSamples calls of InterpolatedDelay::processSample(): input[i] in, output[i]
+        out. The two arrays must not overlap each other or this line. A plain delay only:
+        AllpassFilterDelay has its own. */
     void processBlock(const float* input, float* output, int numSamples) noexcept;
 
     /** The next numSamples outputs, without recording anything; writeBlock() then records the
@@ -66,7 +69,8 @@ public:
     /** For each of the last numSamples samples recorded in the taps' lines, the sum of the taps'
         values just after that sample was written: tapAt(samplesBack, fraction) × gain, added in
         the order given, into sums[i]. Exact only while the block has not overwritten what a tap
-        reads (numSamples < bufferSize − samplesBack for each). */
+        reads (numSamples < bufferSize − samplesBack for each). Any number of taps: the owner's
+        count is the template's. */
     template <size_t numTaps>
     static void sumTaps(const Tap (&taps)[numTaps], float* sums, int numSamples) noexcept;
 
@@ -81,7 +85,7 @@ public:
         if (pos < 0)
             pos += bufferSize;
         const auto prev = pos == 0 ? bufferSize - 1 : pos - 1;
-        return fraction * buffer[(size_t) prev] + (1.0f - fraction) * buffer[(size_t) pos];
+        return interpolate(buffer[(size_t) prev], buffer[(size_t) pos], fraction, 1.0f - fraction);
     }
 
 protected:
@@ -113,7 +117,7 @@ protected:
         const auto whole = (int) delaySamples;
         const auto fraction = (float) (delaySamples - whole);
         const auto prev = readIndex == 0 ? bufferSize - 1 : readIndex - 1;
-        return fraction * buffer[(size_t) prev] + (1.0f - fraction) * buffer[(size_t) readIndex];
+        return interpolate(buffer[(size_t) prev], buffer[(size_t) readIndex], fraction, 1.0f - fraction);
     }
 
     /** Stores one sample and advances both positions. */
@@ -126,6 +130,45 @@ protected:
             readIndex = 0;
     }
 
+    /** A position moved on by `by` (at most size) and wrapped once. */
+    static int advance(int index, int by, int size) noexcept
+    {
+        index += by;
+        return index >= size ? index - size : index;
+    }
+
+    /** A block processed as numSamples calls of `sample(x)` would: in runs in which neither
+        position wraps and every slot read holds a sample from before the run, given to
+        `run(read, write, input, output, length, fraction)` (read at the read position, write at
+        the write position, at a fixed delay), and one sample at a time through `sample` where no
+        run can start. Both positions end where the samples one by one leave them. */
+    template <typename Run, typename Sample>
+    void processInRuns(const float* input, float* output, int numSamples, Run&& run, Sample&& sample) noexcept
+    {
+        const auto whole = (int) delaySamples;
+        const auto fraction = (float) (delaySamples - whole);
+        auto* const data = buffer.data();
+
+        while (numSamples > 0)
+        {
+            if (readIndex == 0 || whole == 0)
+            {
+                // The previous slot wraps to the end, or the slot read is the one written next.
+                *output++ = sample(*input++);
+                --numSamples;
+                continue;
+            }
+
+            const auto length = std::min({ numSamples, whole, bufferSize - readIndex, bufferSize - writeIndex });
+            run(data + readIndex, data + writeIndex, input, output, length, fraction);
+            readIndex = advance(readIndex, length, bufferSize);
+            writeIndex = advance(writeIndex, length, bufferSize);
+            input += length;
+            output += length;
+            numSamples -= length;
+        }
+    }
+
     double delaySamples = 1.0;
     std::vector<float> buffer;
     int readIndex = 0;
@@ -133,5 +176,73 @@ protected:
     int bufferSize = 0;
     double delayMs = 0.0;
 };
+
+/** The output taps' interpolated values at sample i of a run, each times its gain, summed in
+    order: earlier[k] and later[k] point at the two samples tap k blends for the run's first
+    sample (InterpolatedDelay::sumTaps()). */
+template <typename Sample, size_t numTaps>
+Sample sumOfTapsAt(const float* const (&earlier)[numTaps], const float* const (&later)[numTaps],
+                   const Sample (&fraction)[numTaps], const Sample (&rest)[numTaps], const Sample (&gain)[numTaps],
+                   int i) noexcept
+{
+    auto sum = interpolate(loadSamples<Sample>(earlier[0] + i), loadSamples<Sample>(later[0] + i), fraction[0], rest[0])
+               * gain[0];
+    for (size_t k = 1; k < numTaps; ++k)
+        sum = sum
+              + interpolate(loadSamples<Sample>(earlier[k] + i), loadSamples<Sample>(later[k] + i), fraction[k], rest[k])
+                    * gain[k];
+    return sum;
+}
+
+template <size_t numTaps>
+void InterpolatedDelay::sumTaps(const Tap (&taps)[numTaps], float* sums, int numSamples) noexcept
+{
+    float fraction[numTaps], rest[numTaps], gain[numTaps];
+    Float4 fraction4[numTaps], rest4[numTaps], gain4[numTaps];
+    // Position each tap reads for the first sample of the block: one past that sample, samplesBack back.
+    int pos[numTaps];
+    for (size_t k = 0; k < numTaps; ++k)
+    {
+        fraction[k] = taps[k].fraction;
+        rest[k] = 1.0f - taps[k].fraction;
+        gain[k] = taps[k].gain;
+        fraction4[k] = Float4::fill(fraction[k]);
+        rest4[k] = Float4::fill(rest[k]);
+        gain4[k] = Float4::fill(gain[k]);
+
+        const auto& line = *taps[k].line;
+        pos[k] = line.writeIndex - numSamples + 1 - taps[k].samplesBack;
+        while (pos[k] < 0)
+            pos[k] += line.bufferSize;
+    }
+
+    while (numSamples > 0)
+    {
+        // The longest run in which no tap reads across the end of its buffer; a tap at the start
+        // of its buffer blends with the buffer's last slot, for one sample.
+        auto length = numSamples;
+        const float* earlier[numTaps];
+        const float* later[numTaps];
+        for (size_t k = 0; k < numTaps; ++k)
+        {
+            const auto& line = *taps[k].line;
+            length = std::min(length, pos[k] == 0 ? 1 : line.bufferSize - pos[k]);
+            later[k] = line.buffer.data() + pos[k];
+            earlier[k] = pos[k] == 0 ? line.buffer.data() + line.bufferSize - 1 : later[k] - 1;
+        }
+
+        // Four samples at a time, each lane doing what the plain loop after it does.
+        int i = 0;
+        for (; i + 4 <= length; i += 4)
+            sumOfTapsAt(earlier, later, fraction4, rest4, gain4, i).store(sums + i);
+        for (; i < length; ++i)
+            sums[i] = sumOfTapsAt(earlier, later, fraction, rest, gain, i);
+
+        for (size_t k = 0; k < numTaps; ++k)
+            pos[k] = advance(pos[k], length, taps[k].line->bufferSize);
+        sums += length;
+        numSamples -= length;
+    }
+}
 
 } // namespace vantrel

@@ -9,6 +9,15 @@ namespace vantrel
 
 namespace
 {
+// juce::dsp::LadderFilter<float>'s constants (juce_LadderFilter.h/.cpp in JUCE 7.0.5), each the
+// float JUCE rounds it to; step() shows where they enter.
+constexpr float inputWeight = 0.76923076923f; // b0 = g × 10/13
+constexpr float stateWeight = 0.23076923076f; // b1 = g × 3/13
+constexpr float gainExponent = -2.642f, gainScale = 0.6103f, gainOffset = 0.3903f;
+constexpr float drive2Scale = 0.04f, drive2Offset = 0.96f;
+constexpr float lowestScaledResonance = 0.1f, resonanceFeedback = -4.0f;
+constexpr float outputGain = 1.2f;
+
 // JUCE's saturation: tanh tabulated at 128 points over [-5, 5], read with linear interpolation
 // (x0 + f × (x1 − x0)) after limiting the input to the range.
 constexpr int tablePoints = 128;
@@ -54,14 +63,15 @@ LadderFilterLanes::LadderFilterLanes()
 
 void LadderFilterLanes::setLane(int lane, const Settings& settings, double sampleRate) noexcept
 {
-    // The figures and their float arithmetic as JUCE's LadderFilter computes them.
+    // The coefficients of step(), and their float arithmetic, as JUCE's LadderFilter computes them.
     const auto rate = (float) sampleRate;
     const auto cutoffScaler = float(-2.0 * juce::MathConstants<double>::pi) / rate;
     const auto a1 = std::exp(settings.cutoffHz * cutoffScaler);
     const auto g = a1 * -1.0f + 1.0f;
-    const auto scaledResonance = juce::jmap(settings.resonance, 0.1f, 1.0f);
+    // jmap(r, low, 1) = low + r × (1 − low)
+    const auto scaledResonance = juce::jmap(settings.resonance, lowestScaledResonance, 1.0f);
     const auto drive = settings.drive;
-    const auto drive2 = drive * 0.04f + 0.96f;
+    const auto drive2 = drive * drive2Scale + drive2Offset;
 
     std::array<float, 5> out {};
     float comp = 0.0f;
@@ -77,16 +87,16 @@ void LadderFilterLanes::setLane(int lane, const Settings& settings, double sampl
 
     auto& c = coefficients;
     setLaneOf(c.a1, lane, a1);
-    setLaneOf(c.b0, lane, g * 0.76923076923f);
-    setLaneOf(c.b1, lane, g * 0.23076923076f);
+    setLaneOf(c.b0, lane, g * inputWeight);
+    setLaneOf(c.b1, lane, g * stateWeight);
     setLaneOf(c.drive, lane, drive);
     setLaneOf(c.drive2, lane, drive2);
-    setLaneOf(c.gain, lane, std::pow(drive, -2.642f) * 0.6103f + 0.3903f);
-    setLaneOf(c.gain2, lane, std::pow(drive2, -2.642f) * 0.6103f + 0.3903f);
+    setLaneOf(c.gain, lane, std::pow(drive, gainExponent) * gainScale + gainOffset);
+    setLaneOf(c.gain2, lane, std::pow(drive2, gainExponent) * gainScale + gainOffset);
     setLaneOf(c.comp, lane, comp);
-    setLaneOf(c.feedback, lane, scaledResonance * -4.0f);
+    setLaneOf(c.feedback, lane, scaledResonance * resonanceFeedback);
     for (size_t k = 0; k < 5; ++k)
-        setLaneOf(c.out[k], lane, out[k] * 1.2f);
+        setLaneOf(c.out[k], lane, out[k] * outputGain);
 
     for (auto& s : state)
         s[lane] = 0.0f;
@@ -122,7 +132,19 @@ forcedinline Float4 LadderFilterLanes::lookUp(Float4 index) noexcept
     return x0 + index.fractionalPart() * step;
 }
 
-// One sample of juce::dsp::LadderFilter::processSample in every lane.
+// One sample of juce::dsp::LadderFilter<float>::processSample in every lane, in its order of
+// float operations. With x the input, s0 to s4 the state and sat() the tabulated tanh:
+//   a1 = exp(−2π × cutoff / rate)                   the stages' pole
+//   g = a1 × −1 + 1,  b0 = g × 0.76923076923,  b1 = g × 0.23076923076
+//   drive2 = drive × 0.04 + 0.96
+//   gain = drive^−2.642 × 0.6103 + 0.3903,  gain2 the same of drive2
+//   feedback = jmap(resonance, 0.1, 1) × −4
+//   dx = gain × sat(drive × x)
+//   a = dx + feedback × (gain2 × sat(drive2 × s4) − dx × comp)
+//   b = b1 × s0 + a1 × s1 + b0 × a,   c = b1 × s1 + a1 × s2 + b0 × b,
+//   d = b1 × s2 + a1 × s3 + b0 × c,   e = b1 × s3 + a1 × s4 + b0 × d
+//   s0..s4 = a, b, c, d, e;   y = a × out0 + b × out1 + c × out2 + d × out3 + e × out4
+// where out is the mode's mix of the stages times 1.2 and comp 0.5 or 0 (setLane()).
 forcedinline Float4 LadderFilterLanes::step(Float4 input, const Coefficients& c, State& state) noexcept
 {
     auto& s = state.s;

@@ -66,6 +66,8 @@ private:
         Float4 s[5];
     };
 
+    /** One sample of juce::dsp::LadderFilter<float>::processSample in every lane; the equations
+        and JUCE's constants stand beside its definition. */
     static Float4 step(Float4 input, const Coefficients& c, State& state) noexcept;
     static Float4 saturate(Float4 x) noexcept;
     static Float4 saturateInChain(Float4 x) noexcept;

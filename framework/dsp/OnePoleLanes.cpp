@@ -13,7 +13,8 @@ constexpr int pieceLength = 256;
 
 /** Runs `stage` over the paths in pieces where every lane has samples, four lanes at a time; a
     lane without a path (or whose path has ended) works on scratch samples that are thrown away.
-    stage(lanes, numSamples) gets four sample pointers. */
+    stage(lanes, active, numSamples) gets four sample pointers and, for each, whether it is a
+    path's (else scratch). */
 template <typename Stage>
 void runInLanes(float* const* samples, const int* lengths, int numLanes, Stage&& stage) noexcept
 {

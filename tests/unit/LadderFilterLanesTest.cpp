@@ -2,6 +2,7 @@
 // give exactly JUCE's samples, whatever the mode, cutoff, drive, rate, block size or reset.
 
 #include "framework/dsp/LadderFilterLanes.h"
+#include "reference/JuceLadder.h"
 
 #include <gtest/gtest.h>
 
@@ -11,31 +12,6 @@ namespace
 {
 using Mode = vantrel::LadderFilterLanes::Mode;
 using Settings = vantrel::LadderFilterLanes::Settings;
-
-/** A JUCE filter on two channels set up as the engine once set up its own. */
-struct JuceLadder
-{
-    JuceLadder(const Settings& s, double rate)
-    {
-        filter.prepare({ (double) (float) rate, 4096, 2 });
-        filter.reset();
-        filter.setMode(s.mode);
-        filter.setDrive(s.drive);
-        filter.setEnabled(true);
-        filter.setCutoffFrequencyHz(s.cutoffHz);
-        filter.setResonance(s.resonance);
-        filter.reset();
-    }
-
-    void process(float* left, float* right, int numSamples)
-    {
-        float* channels[] = { left, right };
-        juce::dsp::AudioBlock<float> block(channels, 2, (size_t) numSamples);
-        filter.process(juce::dsp::ProcessContextReplacing<float>(block));
-    }
-
-    juce::dsp::LadderFilter<float> filter;
-};
 
 /** Noise loud enough to reach both ends of the saturation table, with a few silent stretches. */
 std::vector<float> noise(int numSamples, int seed, float level)
@@ -60,6 +36,34 @@ const Settings settingsTable[] = {
 };
 const double rates[] = { 8000.0, 44100.0, 48000.0, 96000.0, 192000.0 };
 const std::vector<int> blockPattern { 1, 64, 2, 333, 4096, 7, 3 };
+
+using LanesRun = void (vantrel::LadderFilterLanes::*)(float*, float*, int) noexcept;
+
+/** Noise through the lanes (by `run`) and through `chain`, JUCE's filters one after the other, in
+    blocks of blockPattern with every filter reset before block `resetBefore`, in the middle of
+    the stream: both must give the same samples. */
+void expectSameAsJuce(vantrel::LadderFilterLanes& lanes, LanesRun run, std::initializer_list<reference::JuceLadder*> chain,
+                      int numSamples, int resetBefore, int seed, float leftLevel, float rightLevel)
+{
+    auto left = noise(numSamples, seed, leftLevel), right = noise(numSamples, seed + 1, rightLevel);
+    auto expectedLeft = left, expectedRight = right;
+    for (int start = 0, b = 0; start < numSamples; ++b)
+    {
+        if (b == resetBefore)
+        {
+            for (auto* filter : chain)
+                filter->reset();
+            lanes.reset();
+        }
+        const auto n = std::min(blockPattern[(size_t) b % blockPattern.size()], numSamples - start);
+        for (auto* filter : chain)
+            filter->process(expectedLeft.data() + start, expectedRight.data() + start, n);
+        (lanes.*run)(left.data() + start, right.data() + start, n);
+        start += n;
+    }
+    expectSame(left, expectedLeft, "left");
+    expectSame(right, expectedRight, "right");
+}
 } // namespace
 
 TEST(LadderFilterLanes, PairEqualsJuceSampleForSample)
@@ -69,27 +73,13 @@ TEST(LadderFilterLanes, PairEqualsJuceSampleForSample)
         {
             SCOPED_TRACE(testing::Message() << rate << " Hz, mode " << (int) s.mode << ", cutoff " << s.cutoffHz
                                             << ", drive " << s.drive);
-            JuceLadder juce(s, rate);
+            reference::JuceLadder juce;
+            juce.prepare(s, rate);
             vantrel::LadderFilterLanes lanes;
             lanes.setLane(0, s, rate);
             lanes.setLane(1, s, rate);
 
-            auto left = noise(12000, 1, 2.0f), right = noise(12000, 2, 0.3f);
-            auto expectedLeft = left, expectedRight = right;
-            for (int start = 0, b = 0; start < (int) left.size(); ++b)
-            {
-                if (b == 9) // a reset in the middle of the stream
-                {
-                    juce.filter.reset();
-                    lanes.reset();
-                }
-                const auto n = std::min(blockPattern[(size_t) b % blockPattern.size()], (int) left.size() - start);
-                juce.process(expectedLeft.data() + start, expectedRight.data() + start, n);
-                lanes.processPair(left.data() + start, right.data() + start, n);
-                start += n;
-            }
-            expectSame(left, expectedLeft, "left");
-            expectSame(right, expectedRight, "right");
+            expectSameAsJuce(lanes, &vantrel::LadderFilterLanes::processPair, { &juce }, 12000, 9, 1, 2.0f, 0.3f);
         }
 }
 
@@ -102,31 +92,17 @@ TEST(LadderFilterLanes, SeriesPairEqualsTwoJuceFiltersOneAfterTheOther)
                 const auto& a = settingsTable[first];
                 const auto& b = settingsTable[second];
                 SCOPED_TRACE(testing::Message() << rate << " Hz, filters " << first << " then " << second);
-                JuceLadder juceFirst(a, rate), juceSecond(b, rate);
+                reference::JuceLadder juceFirst, juceSecond;
+                juceFirst.prepare(a, rate);
+                juceSecond.prepare(b, rate);
                 vantrel::LadderFilterLanes lanes;
                 lanes.setLane(0, a, rate);
                 lanes.setLane(1, a, rate);
                 lanes.setLane(2, b, rate);
                 lanes.setLane(3, b, rate);
 
-                auto left = noise(9000, 3, 1.0f), right = noise(9000, 4, 4.0f);
-                auto expectedLeft = left, expectedRight = right;
-                for (int start = 0, k = 0; start < (int) left.size(); ++k)
-                {
-                    if (k == 6)
-                    {
-                        juceFirst.filter.reset();
-                        juceSecond.filter.reset();
-                        lanes.reset();
-                    }
-                    const auto n = std::min(blockPattern[(size_t) k % blockPattern.size()], (int) left.size() - start);
-                    juceFirst.process(expectedLeft.data() + start, expectedRight.data() + start, n);
-                    juceSecond.process(expectedLeft.data() + start, expectedRight.data() + start, n);
-                    lanes.processPairInSeries(left.data() + start, right.data() + start, n);
-                    start += n;
-                }
-                expectSame(left, expectedLeft, "left");
-                expectSame(right, expectedRight, "right");
+                expectSameAsJuce(lanes, &vantrel::LadderFilterLanes::processPairInSeries, { &juceFirst, &juceSecond },
+                                 9000, 6, 3, 1.0f, 4.0f);
             }
 }
 
