@@ -24,7 +24,8 @@ public:
     }
 
     /** Same as numSamples calls of processSample(). The arrays must not overlap each other or
-        this line. */
+        this line. Stands in for InterpolatedDelay's plain-delay processBlock(), which a reference
+        to the base would still reach: owners hand their all-passes out only as const lines. */
     void processBlock(const float* input, float* output, int numSamples) noexcept;
 
     /** Same as numSamples times setDelay(baseMs + extraMs[i]) followed by processSample(input[i]):
