@@ -332,8 +332,9 @@ void PluginState::swapIn(const juce::XmlElement& tree, const std::vector<Paramet
     // The instrument sections still read their own children here (effects have none).
     const juce::ScopedLock callback(processor.getCallbackLock());
     processor.suspendProcessing(true);
-    swapSequence.fetch_add(1, std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_release); // odd before any value it guards
+    // Odd before any value it guards: an acquire, so the stores below stay after it, and a
+    // reader's isWholeRead that comes before it in the sequence's order happens before them.
+    swapSequence.fetch_add(1, std::memory_order_acquire);
 
     for (auto* slot : samples)
         slot->readXml(tree.getChildByName(slot->name));

@@ -189,8 +189,11 @@ public:
     uint32_t beginValueRead() const noexcept { return swapSequence.load(std::memory_order_acquire); }
     bool isWholeRead(uint32_t begun) const noexcept
     {
-        std::atomic_thread_fence(std::memory_order_acquire);
-        return (begun & 1u) == 0 && swapSequence.load(std::memory_order_relaxed) == begun;
+        // A read-modify-write that changes nothing: as a release it keeps the reads before it
+        // ahead of it, and a swap's opening increment that comes later in the sequence's order
+        // synchronises with it, so no value that swap sets can have been read. (No standalone
+        // fences: ThreadSanitizer does not model them.)
+        return (begun & 1u) == 0 && swapSequence.fetch_add(0, std::memory_order_release) == begun;
     }
 
     /** IDs of switches that belong to the session rather than to a sound (bypass): no preset
@@ -426,8 +429,9 @@ private:
     std::unique_ptr<ObloAudioParameter> fallbackParameter;
     /** Written on the message thread (edits, preset loads and saves) and by host restores. */
     std::atomic<bool> presetModified { false };
-    /** Odd while swapIn sets values; written only there, under the callback lock. */
-    std::atomic<uint32_t> swapSequence { 0 };
+    /** Odd while swapIn sets values; counted up only there, under the callback lock (readers'
+        isWholeRead adds 0). */
+    mutable std::atomic<uint32_t> swapSequence { 0 };
     RefreshTimer refreshTimer { *this };
     /** Message thread only. */
     ReverseListenerList<PresetListener> presetListeners;
