@@ -45,7 +45,6 @@ TextReading OnOffParameter::readingOfDisplayNumber(double number) const
 {
     TextReading reading;
     reading.shownNumber = std::numeric_limits<double>::quiet_NaN();
-    // As LV2 reads a toggled port: above 0 is on, 0 and below off.
     reading.normalised = number > 0.0 ? 1.0f : 0.0f;
     reading.outsideRange = number < 0.0 || number > 1.0;
     return reading;
