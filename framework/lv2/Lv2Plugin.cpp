@@ -125,10 +125,12 @@ bool PluginInstance::isEditorsOwnWrite(size_t index, float portValue, bool portS
     // The editor's last write is settled by the first run that finds it in the port (its own
     // value, already there or just arrived) or finds the host's own value taking effect there;
     // until then the write may still be on its way to the port.
-    float written = editorEchoes[index].load(std::memory_order_relaxed);
+    const float written = editorEchoes[index].load(std::memory_order_relaxed);
     if (std::isnan(written) || (written != portValue && ! portSpeaks))
         return false;
-    editorEchoes[index].compare_exchange_strong(written, std::numeric_limits<float>::quiet_NaN(),
+    // A write the editor makes meanwhile stays due.
+    float settled = written;
+    editorEchoes[index].compare_exchange_strong(settled, std::numeric_limits<float>::quiet_NaN(),
                                                 std::memory_order_relaxed);
     return written == portValue;
 }

@@ -1,5 +1,6 @@
 // The built LV2 as LV2 hosts see it through lilv: its ports in the editor's units, no required
-// feature, the factory presets, the sound it gives for the values a host sets, and its state.
+// feature, the factory presets, and the sound it gives, sample for sample against the processor,
+// for the values a host sets, for blocks of any length and with the host's bypass.
 
 #include "Lv2Host.h"
 

@@ -1,6 +1,8 @@
-// The LV2's state beside its ports: what it saves, that restored port values win over it, that
-// sessions saved by the plug-in's earlier, JUCE-built LV2 still open with their values, and
-// that the editor tells the host every value after a load.
+// The LV2's state beside its ports: what it saves, that restored port values win over it (into
+// fresh instances and into ones that have run), that sessions saved by the plug-in's earlier,
+// JUCE-built LV2 still open with their values, what every value a host can put in a port
+// becomes, the factory presets as hosts apply them, and the editor writing ports: every value
+// after a load, and in turn with the host.
 
 #include "Lv2Host.h"
 
