@@ -104,22 +104,35 @@ void PluginInstance::applyPortValues(PortSync sync) noexcept
         if (controlPorts[i] == nullptr)
             continue;
         const float value = *controlPorts[i];
-        if (! std::isfinite(value) || (sync == PortSync::changedOnly && value == lastPortValues[i]))
+        if (! std::isfinite(value))
             continue;
+        const bool moved = value != lastPortValues[i];
         lastPortValues[i] = value;
-        if (sync == PortSync::adopt)
+        if (isEditorsOwnWrite(i, value, moved || sync != PortSync::changedOnly))
+            continue; // the parameter is there already, or beyond it
+        if ((sync == PortSync::changedOnly && ! moved) || sync == PortSync::adopt)
             continue;
-
-        float echo = value;
-        if (editorEchoes[i].compare_exchange_strong(echo, std::numeric_limits<float>::quiet_NaN(),
-                                                    std::memory_order_relaxed))
-            continue; // the editor's own write: the parameter is there already, or beyond it
 
         auto& parameter = *parameters[i];
         const float target = parameter.normalisedAtDisplayNumber((double) value);
         if (std::abs(target - parameter.getValue()) > portTolerance)
             parameter.setValue(target);
     }
+}
+
+bool PluginInstance::isEditorsOwnWrite(size_t index, float portValue, bool portSpeaks) noexcept
+{
+    // The editor's last write is settled by the first run that finds it in the port (its own
+    // value, already there or just arrived) or finds the host's own value taking effect there;
+    // until then the write may still be on its way to the port.
+    const float written = editorEchoes[index].load(std::memory_order_relaxed);
+    if (std::isnan(written) || (written != portValue && ! portSpeaks))
+        return false;
+    // A write the editor makes meanwhile stays due.
+    float settled = written;
+    editorEchoes[index].compare_exchange_strong(settled, std::numeric_limits<float>::quiet_NaN(),
+                                                std::memory_order_relaxed);
+    return written == portValue;
 }
 
 void PluginInstance::run(uint32_t numSamples) noexcept

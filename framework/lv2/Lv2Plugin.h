@@ -83,6 +83,10 @@ private:
     };
 
     void applyPortValues(PortSync sync) noexcept;
+    /** True when `portValue` is the editor's last write to the port coming back; settles that
+        write when the port holds it, or when `portSpeaks` (the port moved, or every port is
+        taken now) with another value, the host's, which then wins. */
+    bool isEditorsOwnWrite(size_t index, float portValue, bool portSpeaks) noexcept;
     void processPiece(const float* inL, const float* inR, float* outL, float* outR, int numSamples) noexcept;
     bool restoreState(const juce::String& xmlText);
     bool restoreEarlierState(const juce::String& base64Blob);

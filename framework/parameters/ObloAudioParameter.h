@@ -106,7 +106,7 @@ public:
         const char* unit = "";
         /** The number moves on a logarithmic scale as the knob turns. */
         bool logarithmic = false;
-        /** A switch: 0 is off, anything else on. */
+        /** A switch: above 0 is on, 0 and below off (as LV2 reads a toggled port). */
         bool toggled = false;
         /** Only whole numbers are meant. */
         bool integer = false;

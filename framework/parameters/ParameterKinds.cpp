@@ -45,7 +45,7 @@ TextReading OnOffParameter::readingOfDisplayNumber(double number) const
 {
     TextReading reading;
     reading.shownNumber = std::numeric_limits<double>::quiet_NaN();
-    reading.normalised = number != 0.0 ? 1.0f : 0.0f;
+    reading.normalised = number > 0.0 ? 1.0f : 0.0f;
     reading.outsideRange = number < 0.0 || number > 1.0;
     return reading;
 }

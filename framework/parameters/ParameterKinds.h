@@ -5,7 +5,7 @@
 namespace vantrel
 {
 
-/** Reads "On"/"Off"; takes "on", "off" or a number (0 is off, anything else on). Built like
+/** Reads "On"/"Off"; takes "on", "off" or a number (above 0 is on, 0 and below off). Built like
     ObloAudioParameter. */
 class OnOffParameter : public ObloAudioParameter
 {

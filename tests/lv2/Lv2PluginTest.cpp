@@ -1,8 +1,10 @@
 // The built LV2 as LV2 hosts see it through lilv: its ports in the editor's units, no required
-// feature, the factory presets, the sound it gives for the values a host sets, and its state.
+// feature, the factory presets, and the sound it gives, sample for sample against the processor,
+// for the values a host sets, for blocks of any length and with the host's bypass.
 
 #include "Lv2Host.h"
 
+#include "framework/lv2/Lv2Plugin.h"
 #include "product/VantrelAlgorithmicReverbAudioProcessor.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +12,7 @@
 #include <lv2/state/state.h>
 #include <lv2/units/units.h>
 
+#include <cmath>
 #include <cstring>
 
 namespace
@@ -107,6 +110,83 @@ std::vector<float> runInBlocks(Instance& instance, const std::vector<float>& inp
     }
     return left;
 }
+
+/** Two channels that differ and move all the time, so audio taken from the wrong place or the
+    wrong channel shows in the output. */
+struct Stereo
+{
+    std::vector<float> left, right;
+};
+
+Stereo movingStereo(int length)
+{
+    Stereo s { impulseAndNoise(length), std::vector<float>((size_t) length) };
+    juce::Random random(23);
+    for (size_t i = 0; i < s.right.size(); ++i)
+        s.right[i] = (random.nextFloat() - 0.5f) * 0.2f + 0.1f * std::sin(0.01f * (float) i);
+    return s;
+}
+
+int totalLength(const std::vector<int>& blocks)
+{
+    int total = 0;
+    for (const int n : blocks)
+        total += n;
+    return total;
+}
+
+/** Runs the host's blocks; with `inPlace` the outputs are connected to the inputs' buffers, as
+    hosts may do. `enabledPerBlock` sets the host's bypass port before each block, when given. */
+Stereo runHostBlocks(Instance& instance, const Stereo& input, const std::vector<int>& blocks, bool inPlace,
+                     const std::vector<float>& enabledPerBlock = {})
+{
+    if (inPlace)
+        for (size_t c = 0; c < 2; ++c)
+            lilv_instance_connect_port(instance.instance, instance.audioOutPorts[c], instance.in((int) c));
+    Stereo output;
+    size_t done = 0;
+    for (size_t b = 0; b < blocks.size(); ++b)
+    {
+        if (b < enabledPerBlock.size())
+            instance.control("enabled") = enabledPerBlock[b];
+        const auto n = (size_t) blocks[b];
+        std::copy_n(input.left.begin() + (long) done, n, instance.in(0));
+        std::copy_n(input.right.begin() + (long) done, n, instance.in(1));
+        lilv_instance_run(instance.instance, (uint32_t) n);
+        const float* outL = inPlace ? instance.in(0) : instance.out(0);
+        const float* outR = inPlace ? instance.in(1) : instance.out(1);
+        output.left.insert(output.left.end(), outL, outL + n);
+        output.right.insert(output.right.end(), outR, outR + n);
+        done += n;
+    }
+    if (inPlace)
+        instance.connectAll();
+    return output;
+}
+
+/** The processor in-process, given each host block in pieces of at most `piece` samples;
+    blocks whose `processed` flag is false pass untouched and the processor never sees them. */
+Stereo referenceInPieces(juce::AudioProcessor& processor, const Stereo& input, const std::vector<int>& blocks, int piece,
+                         const std::vector<bool>& processed = {})
+{
+    Stereo output = input;
+    size_t start = 0;
+    for (size_t b = 0; b < blocks.size(); ++b)
+    {
+        const auto end = start + (size_t) blocks[b];
+        if (b >= processed.size() || processed[b])
+            for (auto at = start; at < end; at += (size_t) piece)
+            {
+                const int n = (int) std::min((size_t) piece, end - at);
+                float* channels[] { output.left.data() + at, output.right.data() + at };
+                juce::AudioBuffer<float> buffer(channels, 2, n);
+                juce::MidiBuffer midi;
+                processor.processBlock(buffer, midi);
+            }
+        start = end;
+    }
+    return output;
+}
 } // namespace
 
 TEST_F(Lv2Plugin, DescribesItsParametersAsControlPortsInTheEditorsUnits)
@@ -203,39 +283,37 @@ TEST_F(Lv2Plugin, ListsTheFactoryPresetsInTheirBanks)
 }
 
 // lv2file, ecasound and lv2proc offer no feature; Audacity 3.2 announces its block length as an
-// 8-byte integer. Each gets an instance that takes any block length.
+// 8-byte integer. Each gets an instance that takes any block length and sounds as the processor
+// does in pieces of the length it announced.
 TEST_F(Lv2Plugin, InstantiatesWithoutFeaturesAndWithBlockLengthsOfAnyWidth)
 {
     tz5lv2::BlockLengthOptions eightBytes(map, 1024, 8), fourBytes(map, 1024, 4);
-    const std::vector<std::vector<const LV2_Feature*>> hosts {
-        {},
-        { map.getFeature() },
-        { map.getFeature(), eightBytes.getFeature() },
-        { map.getFeature(), fourBytes.getFeature() },
+    const int unannounced = vantrel::lv2::PluginInstance::defaultMaximumBlock;
+    const std::vector<std::pair<std::vector<const LV2_Feature*>, int>> hosts {
+        { {}, unannounced },
+        { { map.getFeature() }, unannounced },
+        { { map.getFeature(), eightBytes.getFeature() }, 1024 },
+        { { map.getFeature(), fourBytes.getFeature() }, 1024 },
     };
+    const std::vector<int> blocks { 1, 64, 1024, 3000, 0, 7 }; // 3000 is longer than the 1024 announced
+    const auto input = movingStereo(totalLength(blocks));
     for (size_t h = 0; h < hosts.size(); ++h)
     {
         SCOPED_TRACE("host " + std::to_string(h));
-        auto instance = instantiate(hosts[h]);
+        const auto& [features, piece] = hosts[h];
+        auto instance = instantiate(features);
         ASSERT_TRUE(*instance);
         instance->control("mix") = 100.0f;
         instance->activate();
-        std::vector<float> output;
-        const auto input = impulseAndNoise(Instance::capacity);
-        int done = 0;
-        for (const int n : { 1, 64, 1024, 3000, 0, 7 }) // 3000 is longer than the 1024 announced
-        {
-            instance->run(input.data() + done, input.data() + done, n, &output);
-            done += n;
-        }
-        float peak = 0.0f;
-        for (float x : output)
-        {
-            ASSERT_TRUE(std::isfinite(x));
-            peak = std::max(peak, std::abs(x));
-        }
-        EXPECT_GT(peak, 1.0e-3f) << "the reverb answers";
-        EXPECT_LT(peak, 4.0f);
+        InProcess reference;
+        reference.set("mix", 100.0f);
+        reference.processor.prepareToPlay(rate, piece);
+
+        const auto output = runHostBlocks(*instance, input, blocks, false);
+        const auto expected = referenceInPieces(reference.processor, input, blocks, piece);
+        EXPECT_EQ(output.left, expected.left);
+        EXPECT_EQ(output.right, expected.right);
+        EXPECT_NE(output.left, input.left) << "the reverb answers";
     }
 }
 
@@ -288,4 +366,76 @@ TEST_F(Lv2Plugin, APortChangeReachesTheEngineBeforeThatRunsAudio)
         expected.insert(expected.end(), out.begin(), out.end());
     }
     EXPECT_EQ(hosted, expected);
+}
+
+
+// A block longer than the host announced (or, with no announcement, than the 4096 samples
+// prepared) is run in pieces of the announced length, each with its own stretch of the input:
+// the sound equals the processor's given those pieces, sample for sample, in place or not.
+TEST_F(Lv2Plugin, BlocksLongerThanAnnouncedSoundAsTheProcessorInPiecesOfTheAnnouncedLength)
+{
+    tz5lv2::BlockLengthOptions announces1024(map, 1024, 4);
+    const struct
+    {
+        const char* host;
+        std::vector<const LV2_Feature*> features;
+        int piece;
+        bool inPlace;
+    } hosts[] = {
+        { "announces 1024", { map.getFeature(), announces1024.getFeature() }, 1024, false },
+        { "announces 1024, in place", { map.getFeature(), announces1024.getFeature() }, 1024, true },
+        { "announces nothing", {}, vantrel::lv2::PluginInstance::defaultMaximumBlock, false },
+        { "announces nothing, in place", {}, vantrel::lv2::PluginInstance::defaultMaximumBlock, true },
+    };
+    const std::vector<int> blocks { 3000, 1024, 1025, 7, 8192, 2048, 5000 };
+    const auto input = movingStereo(totalLength(blocks));
+    for (const auto& h : hosts)
+    {
+        SCOPED_TRACE(h.host);
+        auto instance = instantiate(h.features);
+        ASSERT_TRUE(*instance);
+        instance->control("mix") = 60.0f;
+        instance->activate();
+
+        InProcess reference;
+        reference.set("mix", 60.0f);
+        reference.processor.prepareToPlay(rate, h.piece);
+
+        const auto hosted = runHostBlocks(*instance, input, blocks, h.inPlace);
+        const auto expected = referenceInPieces(reference.processor, input, blocks, h.piece);
+        EXPECT_EQ(hosted.left, expected.left);
+        EXPECT_EQ(hosted.right, expected.right);
+    }
+}
+
+// The host's bypass (lv2:enabled): at 0 or below the input passes unchanged, long blocks and in
+// place included, and the reverb rests; above 0 it runs on from where it rested.
+TEST_F(Lv2Plugin, TheHostsBypassPassesTheInputAndTheReverbRunsOnWhenEnabledAgain)
+{
+    tz5lv2::BlockLengthOptions announces512(map, 512, 4);
+    const std::vector<int> blocks { 256, 300, 1500, 256, 700, 256, 256, 2000, 512 };
+    const std::vector<float> enabled { 1.0f, 0.0f, 0.0f, 1.0f, 0.5f, -1.0f, 1.0f, 0.0f, 1.0f };
+    std::vector<bool> processed;
+    for (const float e : enabled)
+        processed.push_back(e > 0.0f);
+    const auto input = movingStereo(totalLength(blocks));
+
+    for (const bool inPlace : { false, true })
+    {
+        SCOPED_TRACE(inPlace ? "in place" : "separate buffers");
+        auto instance = instantiate({ map.getFeature(), announces512.getFeature() });
+        ASSERT_TRUE(*instance);
+        instance->control("mix") = 100.0f;
+        instance->activate();
+
+        InProcess reference;
+        reference.set("mix", 100.0f);
+        reference.processor.prepareToPlay(rate, 512);
+
+        const auto hosted = runHostBlocks(*instance, input, blocks, inPlace, enabled);
+        const auto expected = referenceInPieces(reference.processor, input, blocks, 512, processed);
+        EXPECT_EQ(hosted.left, expected.left);
+        EXPECT_EQ(hosted.right, expected.right);
+        EXPECT_NE(hosted.left, input.left) << "the enabled blocks are the reverb's";
+    }
 }

@@ -1,17 +1,24 @@
-// The LV2's state beside its ports: what it saves, that restored port values win over it, that
-// sessions saved by the plug-in's earlier, JUCE-built LV2 still open with their values, and
-// that the editor tells the host every value after a load.
+// The LV2's state beside its ports: what it saves, that restored port values win over it (into
+// fresh instances and into ones that have run), that sessions saved by the plug-in's earlier,
+// JUCE-built LV2 still open with their values, what every value a host can put in a port
+// becomes, the factory presets as hosts apply them, and the editor writing ports: every value
+// after a load, and in turn with the host.
 
 #include "Lv2Host.h"
+
+#include "product/VantrelAlgorithmicReverbAudioProcessor.h"
 
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
 #include <lv2/instance-access/instance-access.h>
+#include <lv2/presets/presets.h>
 #include <lv2/state/state.h>
 #include <lv2/ui/ui.h>
 
 #include <dlfcn.h>
+#include <functional>
 #include <map>
+#include <set>
 
 namespace
 {
@@ -226,4 +233,348 @@ TEST_F(Lv2State, TheEditorWritesEveryPortAfterALoad)
 
     ui->cleanup(handle);
     dlclose(library);
+}
+
+//==============================================================================
+namespace
+{
+/** The in-process parameters, to read a saved tree's values as the editor shows them. */
+struct ParameterTexts
+{
+    VantrelAlgorithmicReverbAudioProcessor processor;
+
+    juce::String of(const char* id, const juce::XmlElement& tree)
+    {
+        auto* parameter = processor.state.findParameter(id);
+        return parameter->getText((float) tree.getDoubleAttribute(id), 1024);
+    }
+    float defaultOf(const juce::String& id) { return processor.state.findParameter(id)->getDefaultValue(); }
+    juce::StringArray ids()
+    {
+        juce::StringArray result;
+        for (auto* p : processor.state.parameters)
+            result.add(p->parameterID);
+        return result;
+    }
+};
+
+/** Every parameter of `tree` set far from its default (the other end of its range). */
+void setFarFromDefaults(juce::XmlElement& tree, ParameterTexts& parameters)
+{
+    for (const auto& id : parameters.ids())
+        tree.setAttribute(id, parameters.defaultOf(id) < 0.5f ? 0.875 : 0.125);
+}
+} // namespace
+
+// The host restores its ports beside the state; a port it left where it was still wins, however
+// the instance got there: the host's control and the sound must not part.
+TEST_F(Lv2State, PortsTheHostLeftWhereTheyWereWinOverARestoreIntoARunningInstance)
+{
+    ParameterTexts parameters;
+    const struct
+    {
+        const char* history;
+        std::function<void(Instance&, StateStore&)> before;
+    } histories[] = {
+        { "ran at the ports' start values", [](Instance& i, StateStore&) { i.run(nullptr, nullptr, 256); } },
+        { "ports moved away and back while running",
+          [](Instance& i, StateStore&)
+          {
+              const auto startMix = i.control("mix"), startSize = i.control("size");
+              i.run(nullptr, nullptr, 256);
+              i.control("mix") = 90.0f;
+              i.control("size") = 10.0f;
+              i.run(nullptr, nullptr, 256);
+              i.control("mix") = startMix;
+              i.control("size") = startSize;
+              i.run(nullptr, nullptr, 256);
+          } },
+        { "restored and ran before",
+          [](Instance& i, StateStore& s)
+          {
+              i.run(nullptr, nullptr, 256);
+              s.restore(i);
+              i.run(nullptr, nullptr, 256);
+          } },
+    };
+    for (const auto& h : histories)
+    {
+        SCOPED_TRACE(h.history);
+        auto instance = activeInstance();
+        auto tree = savedTree(*instance);
+        ASSERT_NE(tree, nullptr);
+        setFarFromDefaults(*tree, parameters);
+        tree->setAttribute("preset", "Far Away");
+        states.properties[stateKey] = tree->toString().toStdString();
+
+        h.before(*instance, states); // every port stays at its default throughout
+        ASSERT_EQ(states.restore(*instance), LV2_STATE_SUCCESS);
+        instance->run(nullptr, nullptr, 256);
+
+        const auto restored = savedTree(*instance);
+        ASSERT_NE(restored, nullptr);
+        EXPECT_EQ(restored->getStringAttribute("preset"), "Far Away") << "what is no port comes from the state";
+        for (const auto& id : parameters.ids())
+            EXPECT_EQ((float) restored->getDoubleAttribute(id), parameters.defaultOf(id)) << id;
+    }
+}
+
+// A session of the earlier LV2 restored into an instance that has run with other port values:
+// its values stand, as they do in a fresh instance, until a port moves.
+TEST_F(Lv2State, ASessionOfTheEarlierLv2KeepsItsValuesInAnInstanceThatHasRun)
+{
+    const std::string fixture = std::string(TZ5_LV2_FIXTURES) + "/juce-lv2-1.3.0/state.ttl";
+    auto* state = lilv_state_new_from_file(bundle.world, map.get(), nullptr, fixture.c_str());
+    ASSERT_NE(state, nullptr) << fixture;
+
+    auto instance = activeInstance();
+    instance->control("mix") = 60.0f;
+    instance->run(nullptr, nullptr, 256);
+    lilv_state_restore(state, instance->instance, nullptr, nullptr, 0, nullptr);
+    lilv_state_free(state);
+    instance->run(nullptr, nullptr, 256);
+    EXPECT_EQ(savedTree(*instance)->getDoubleAttribute("mix"), 1.0) << "the session's Dry/Wet, fully wet";
+
+    instance->control("mix") = 40.0f;
+    instance->run(nullptr, nullptr, 256);
+    EXPECT_EQ((float) savedTree(*instance)->getDoubleAttribute("mix"), 0.4f) << "a moved port takes over";
+}
+
+// Every value a host can put in a control port, as the editor then shows it: the ends, values
+// inside, values beyond the ends (taken as the nearest end), and non-numbers (ignored).
+TEST_F(Lv2State, EveryValueAHostSendsReadsAsTheEditorShowsIt)
+{
+    const struct
+    {
+        const char* symbol;
+        std::vector<std::pair<float, const char*>> sent; ///< port value, the editor's text
+    } ports[] = {
+        { "bypass", { { 0.0f, "Off" }, { 1.0f, "On" }, { 2.0f, "On" }, { -1.0f, "Off" } } },
+        { "predelay", { { 0.0f, "0.0 ms" }, { 300.0f, "300.0 ms" }, { 150.0f, "150.0 ms" }, { 2.5f, "2.5 ms" }, { -20.0f, "0.0 ms" }, { 1.0e6f, "300.0 ms" } } },
+        { "size", { { 0.0f, "0.0%" }, { 100.0f, "100.0%" }, { 55.6f, "55.6%" }, { 80.0f, "80.0%" }, { -1.0f, "0.0%" }, { 100.5f, "100.0%" } } },
+        { "earlySize", { { 0.0f, "0.0%" }, { 100.0f, "100.0%" }, { 33.3f, "33.3%" }, { -50.0f, "0.0%" }, { 150.0f, "100.0%" } } },
+        { "earlyLevel", { { 0.0f, "0.0%" }, { 100.0f, "100.0%" }, { 6.7f, "6.7%" }, { -0.1f, "0.0%" }, { 200.0f, "100.0%" } } },
+        { "band", { { 1000.0f, "1000.00 hz" }, { 21000.0f, "21000.00 hz" }, { 8000.0f, "8000.00 hz" }, { 0.0f, "1000.00 hz" }, { 96000.0f, "21000.00 hz" } } },
+        { "damp", { { 1500.0f, "1500.00 hz" }, { 15000.0f, "15000.00 hz" }, { 9500.0f, "9500.00 hz" }, { 100.0f, "1500.00 hz" }, { 30000.0f, "15000.00 hz" } } },
+        { "width", { { 0.0f, "0.0%" }, { 100.0f, "100.0%" }, { 20.0f, "20.0%" }, { -10.0f, "0.0%" }, { 120.0f, "100.0%" } } },
+        { "mix", { { 0.0f, "100/0" }, { 100.0f, "0/100" }, { 45.0f, "55/45" }, { 50.0f, "50/50" }, { -5.0f, "100/0" }, { 250.0f, "0/100" } } },
+        { "mod", { { 0.0f, "0.0%" }, { 100.0f, "100.0%" }, { 12.5f, "12.5%" }, { -3.0f, "0.0%" }, { 101.0f, "100.0%" } } },
+    };
+    const float notNumbers[] { NAN, INFINITY, -INFINITY };
+
+    ParameterTexts parameters;
+    auto instance = activeInstance();
+    instance->run(nullptr, nullptr, 64);
+    for (const auto& port : ports)
+    {
+        for (const auto& [value, shown] : port.sent)
+        {
+            SCOPED_TRACE(juce::String(port.symbol) + " <- " + juce::String(value));
+            instance->control(port.symbol) = value;
+            instance->run(nullptr, nullptr, 64);
+            const auto tree = savedTree(*instance);
+            EXPECT_EQ(parameters.of(port.symbol, *tree), juce::String(shown));
+
+            for (const float notANumber : notNumbers)
+            {
+                instance->control(port.symbol) = notANumber;
+                instance->run(nullptr, nullptr, 64);
+                EXPECT_EQ(parameters.of(port.symbol, *savedTree(*instance)), juce::String(shown))
+                    << notANumber << " leaves the value as it was";
+            }
+        }
+    }
+}
+
+namespace
+{
+/** lilv's set_value callback as hosts write it: the preset's value into the control port. */
+void setPortValue(const char* symbol, void* instance, const void* value, uint32_t size, uint32_t)
+{
+    if (size == sizeof(float))
+        static_cast<Instance*>(instance)->control(symbol) = *static_cast<const float*>(value);
+}
+
+std::string labelOf(LilvWorld* world, const LilvNode* subject)
+{
+    auto* labelPredicate = lilv_new_uri(world, LILV_NS_RDFS "label");
+    auto* label = lilv_world_get(world, subject, labelPredicate, nullptr);
+    std::string text = label != nullptr ? lilv_node_as_string(label) : "";
+    lilv_node_free(label);
+    lilv_node_free(labelPredicate);
+    return text;
+}
+} // namespace
+
+// Each factory preset as a host finds it in the bundle (its name and bank) and applies it (its
+// port values, through lilv, into an instance that has run other presets before): the values
+// of the preset file in assets/presets, exactly, and the session's Bypass left as it was.
+TEST_F(Lv2State, EachFactoryPresetInTheBundleIsItsFileInItsBank)
+{
+    std::map<std::string, juce::File> files; // "bank/name" -> file
+    for (const auto& file : juce::File(TZ5_SOURCE_DIR).getChildFile("assets/presets").findChildFiles(juce::File::findFiles, true, "*.tz5"))
+        files[(file.getParentDirectory().getFileName() + "/" + file.getFileNameWithoutExtension()).toStdString()] = file;
+    ASSERT_EQ(files.size(), 18u);
+
+    ParameterTexts parameters;
+    auto instance = activeInstance();
+    instance->control("bypass") = 1.0f;
+    instance->run(nullptr, nullptr, 64);
+
+    auto* presetClass = bundle.uri(LV2_PRESETS__Preset);
+    auto* bankPredicate = bundle.uri(LV2_PRESETS__bank);
+    auto* presets = lilv_plugin_get_related(bundle.plugin, presetClass);
+    std::set<std::string> found;
+    LILV_FOREACH (nodes, i, presets)
+    {
+        const auto* preset = lilv_nodes_get(presets, i);
+        lilv_world_load_resource(bundle.world, preset);
+        const auto name = labelOf(bundle.world, preset);
+        auto* bank = lilv_world_get(bundle.world, preset, bankPredicate, nullptr);
+        const auto key = (bank != nullptr ? labelOf(bundle.world, bank) : std::string("(no bank)")) + "/" + name;
+        lilv_node_free(bank);
+        SCOPED_TRACE(key);
+        found.insert(key);
+        ASSERT_EQ(files.count(key), 1u) << "a preset of that name in that bank folder";
+        const auto file = juce::parseXML(files[key]);
+        ASSERT_NE(file, nullptr);
+
+        auto* state = lilv_state_new_from_world(bundle.world, map.get(), preset);
+        ASSERT_NE(state, nullptr);
+        EXPECT_EQ(lilv_state_get_label(state), name);
+        lilv_state_restore(state, instance->instance, setPortValue, instance.get(), 0, nullptr);
+        lilv_state_free(state);
+        instance->run(nullptr, nullptr, 64);
+
+        const auto applied = savedTree(*instance);
+        for (const auto& id : parameters.ids())
+        {
+            const float expected = id == "bypass" ? 1.0f : juce::jlimit(0.0f, 1.0f, (float) file->getDoubleAttribute(id));
+            EXPECT_EQ((float) applied->getDoubleAttribute(id), expected) << id;
+        }
+    }
+    lilv_nodes_free(presets);
+    lilv_node_free(bankPredicate);
+    lilv_node_free(presetClass);
+
+    std::set<std::string> expected;
+    for (const auto& [key, file] : files)
+        expected.insert(key);
+    EXPECT_EQ(found, expected) << "every preset file, each once";
+}
+
+namespace
+{
+/** The editor embedded as hosts embed it (instance-access, idle calls). A host either puts the
+    editor's port writes into its ports (jalv, Ardour while its automation does not play) or
+    keeps its own port values (Ardour playing automation). */
+class EmbeddedEditor
+{
+public:
+    EmbeddedEditor(Instance& instanceIn, tz5lv2::UridMap& map, bool hostTakesWritesIn)
+        : instance(instanceIn), hostTakesWrites(hostTakesWritesIn)
+    {
+        library = dlopen((std::string(TZ5_LV2_BUNDLE) + "/tz5_reverb.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (library == nullptr)
+            return;
+        using UiEntry = const LV2UI_Descriptor* (*) (uint32_t);
+        if (auto entry = reinterpret_cast<UiEntry>(dlsym(library, "lv2ui_descriptor")))
+            descriptor = entry(0);
+        if (descriptor == nullptr)
+            return;
+        instanceAccess = { LV2_INSTANCE_ACCESS_URI, lilv_instance_get_handle(instance.instance) };
+        const LV2_Feature* features[] { map.getFeature(), &instanceAccess, nullptr };
+        LV2UI_Widget widget = nullptr;
+        handle = descriptor->instantiate(descriptor, TZ5_LV2_URI, TZ5_LV2_BUNDLE, write, this, &widget, features);
+        idleInterface = static_cast<const LV2UI_Idle_Interface*>(descriptor->extension_data(LV2_UI__idleInterface));
+    }
+
+    ~EmbeddedEditor()
+    {
+        if (handle != nullptr)
+            descriptor->cleanup(handle);
+        if (library != nullptr)
+            dlclose(library);
+    }
+
+    explicit operator bool() const { return handle != nullptr && idleInterface != nullptr; }
+
+    /** The host's UI thread gets its turn: the editor writes what is due. */
+    void idle()
+    {
+        for (int i = 0; i < 20; ++i)
+            idleInterface->idle(handle);
+    }
+
+private:
+    static void write(LV2UI_Controller controller, uint32_t port, uint32_t size, uint32_t format, const void* buffer)
+    {
+        auto& self = *static_cast<EmbeddedEditor*>(controller);
+        if (self.hostTakesWrites && format == 0 && size == sizeof(float) && port < self.instance.controls.size())
+            self.instance.controls[port] = *static_cast<const float*>(buffer);
+    }
+
+    Instance& instance;
+    const bool hostTakesWrites;
+    void* library = nullptr;
+    const LV2UI_Descriptor* descriptor = nullptr;
+    LV2_Feature instanceAccess {};
+    LV2UI_Handle handle = nullptr;
+    const LV2UI_Idle_Interface* idleInterface = nullptr;
+};
+} // namespace
+
+// The editor and the host write the same port in turn: the editor after a load (it writes every
+// port, whether the value moved or not, at its next idle, often after a block has run), the host
+// when its automation or its own control moves. Whatever the host writes last is heard, and a
+// value the editor wrote before never masks a later host write of the same value.
+TEST_F(Lv2State, TheEditorAndTheHostWritingTheSamePortInTurnLeaveTheLastWriteInForce)
+{
+    for (const bool hostTakesWrites : { true, false })
+    {
+        SCOPED_TRACE(hostTakesWrites ? "host takes the editor's writes" : "host keeps its own port values");
+        auto instance = activeInstance();
+        EmbeddedEditor editor(*instance, map, hostTakesWrites);
+        ASSERT_TRUE(editor);
+        editor.idle();
+        instance->run(nullptr, nullptr, 64);
+
+        // The Dry/Wet heard in the next block, in the port's units.
+        auto mixAfterABlock = [&]
+        {
+            instance->run(nullptr, nullptr, 64);
+            const auto tree = savedTree(*instance);
+            return tree != nullptr ? juce::roundToInt(tree->getDoubleAttribute("mix") * 100.0) : -1;
+        };
+        auto loadState = [&](double mix)
+        {
+            auto tree = savedTree(*instance);
+            tree->setAttribute("mix", mix);
+            states.properties[stateKey] = tree->toString().toStdString();
+            ASSERT_EQ(states.restore(*instance), LV2_STATE_SUCCESS);
+        };
+
+        // A session: the host restores its port and the state together, runs a block, then the
+        // editor's idle writes every port with the values they already hold.
+        instance->control("mix") = 75.0f;
+        loadState(0.75);
+        instance->run(nullptr, nullptr, 64);
+        editor.idle();
+        EXPECT_EQ(mixAfterABlock(), 75) << "session";
+        instance->control("mix") = 40.0f;
+        EXPECT_EQ(mixAfterABlock(), 40) << "host moves away";
+        instance->control("mix") = 75.0f;
+        EXPECT_EQ(mixAfterABlock(), 75) << "host moves back to the editor's last write";
+
+        // A load the port does not take part in: the editor writes the loaded value at once.
+        loadState(0.2);
+        editor.idle();
+        EXPECT_EQ(mixAfterABlock(), hostTakesWrites ? 20 : 75) << "load (a port the host holds wins)";
+        instance->control("mix") = 40.0f;
+        EXPECT_EQ(mixAfterABlock(), 40) << "host moves";
+        instance->control("mix") = 20.0f;
+        EXPECT_EQ(mixAfterABlock(), 20) << "host moves to the editor's last write";
+        instance->control("mix") = 75.0f;
+        EXPECT_EQ(mixAfterABlock(), 75) << "host moves on";
+    }
 }

@@ -98,6 +98,150 @@ TEST_F(WorkflowOnScreen, DragAndWheelBurstAreOneStepEachAndUndoReachesTheHostAsE
     EXPECT_FALSE(history().canRedo());
 }
 
+// A drag is one step however it goes: with the button held through pauses longer than a wheel
+// burst's, up and back down, it ends only when the button is released.
+TEST_F(WorkflowOnScreen, ADragThatPausesWithTheButtonHeldIsOneStep)
+{
+    const auto startMix = text("mix");
+    HostCounter host(processor);
+    const auto centre = on(panel().mixKnob);
+    const auto up = [&](float pixels) { return centre + juce::Point<float>(0.0f, -pixels); };
+
+    mouse->move(centre);
+    mouse->press(centre);
+    for (const float pixels : { 10.0f, 20.0f, 30.0f })
+        mouse->drag(up(pixels));
+    settle();
+    tz5test::pumpFor(vantrel::EditHistory::burstPauseMs + 200); // a pause, the button held
+    mouse->drag(up(50.0f));
+    settle();
+    EXPECT_EQ(history().getUndoName(), "Dry/Wet");
+    tz5test::pumpFor(3 * vantrel::EditHistory::burstPauseMs); // a longer one
+    for (const float pixels : { 40.0f, 20.0f, 35.0f }) // down a little and up again
+        mouse->drag(up(pixels));
+    const auto dragged = text("mix");
+    mouse->release(up(35.0f));
+    pauseLongerThanABurst();
+
+    ASSERT_NE(dragged, startMix);
+    EXPECT_EQ(text("mix"), dragged);
+    EXPECT_EQ(host.gestures, 1) << "one gesture for the host too";
+    EXPECT_EQ(host.gestureEnds, 1);
+    EXPECT_EQ(undoAll(history()), 1);
+    settle();
+    EXPECT_EQ(text("mix"), startMix) << "the one step takes the whole drag back";
+    ASSERT_TRUE(history().redo());
+    settle();
+    EXPECT_EQ(text("mix"), dragged);
+}
+
+namespace
+{
+/** The items of the menu open now as a screen reader meets them: each text, and whether it can
+    be chosen. */
+std::vector<std::pair<juce::String, bool>> openMenuItems()
+{
+    std::vector<std::pair<juce::String, bool>> items;
+    if (auto* menu = juce::Component::getCurrentlyModalComponent())
+        for (auto* child : menu->getChildren())
+            if (auto* handler = child->getAccessibilityHandler())
+                items.emplace_back(handler->getTitle(),
+                                   handler->getRole() == juce::AccessibilityRole::menuItem
+                                       && handler->getActions().contains(juce::AccessibilityActionType::press));
+    return items;
+}
+} // namespace
+
+// After a step is taken back, a fresh edit makes its redo meaningless: from the edit's first
+// move, while it is still open (the button held, the wheel burst going on), Redo is neither
+// offered nor named, in the history and in the preset menu, and it does not come back after.
+TEST_F(WorkflowOnScreen, AFreshEditAfterUndoTakesRedoAwayFromItsFirstMove)
+{
+    const struct
+    {
+        const char* edit;
+        vantrel::Knob MainUI::*knob;
+        const char* id;
+        std::function<void(tz5test::DesktopMouse&, juce::Point<float>)> begin, end;
+    } edits[] = {
+        { "drag, button held", &MainUI::mixKnob, "mix",
+          [](tz5test::DesktopMouse& m, juce::Point<float> p)
+          {
+              m.move(p);
+              m.press(p);
+              m.drag(p + juce::Point<float>(0.0f, -10.0f));
+              m.drag(p + juce::Point<float>(0.0f, -20.0f));
+          },
+          [](tz5test::DesktopMouse& m, juce::Point<float> p) { m.release(p + juce::Point<float>(0.0f, -20.0f)); } },
+        { "wheel burst", &MainUI::widthKnob, "width",
+          [](tz5test::DesktopMouse& m, juce::Point<float> p)
+          {
+              m.wheel(p, -0.2f);
+              m.wheel(p, -0.2f);
+          },
+          [](tz5test::DesktopMouse&, juce::Point<float>) {} },
+    };
+    for (const auto& e : edits)
+    {
+        SCOPED_TRACE(e.edit);
+        ASSERT_TRUE(vantrel::enterTypedValue(parameter("size"), history(), "80"));
+        ASSERT_TRUE(history().undo());
+        settle();
+        ASSERT_TRUE(history().canRedo());
+        ASSERT_EQ(history().getRedoName(), "Size");
+
+        const auto where = on(panel().*(e.knob));
+        const auto before = text(e.id);
+        e.begin(*mouse, where);
+        ASSERT_NE(text(e.id), before) << "the edit has moved the value";
+        EXPECT_FALSE(history().canRedo());
+        EXPECT_EQ(history().getRedoName(), "");
+
+        processor.state.showPresetMenu(panel().presetNameButton, nullptr);
+        ASSERT_TRUE(pumpUntil([] { return juce::Component::getCurrentlyModalComponent() != nullptr; }));
+        const auto items = openMenuItems();
+        juce::PopupMenu::dismissAllActiveMenus();
+        settle();
+        const auto undoName = "Undo " + parameter(e.id).getName(0);
+        EXPECT_NE(std::find(items.begin(), items.end(), std::make_pair(undoName, true)), items.end())
+            << "the open edit is what Undo takes back";
+        EXPECT_NE(std::find(items.begin(), items.end(), std::make_pair(juce::String("Redo"), false)), items.end())
+            << "Redo is shown unnamed and cannot be chosen";
+
+        e.end(*mouse, where);
+        pauseLongerThanABurst();
+        EXPECT_FALSE(history().canRedo()) << "the fresh step has replaced what was undone";
+        EXPECT_EQ(history().getUndoName(), parameter(e.id).getName(0));
+    }
+}
+
+// Wheel notches make one step while each comes sooner than the burst pause after the last,
+// however long the burst lasts in all; a longer pause starts the next step.
+TEST_F(WorkflowOnScreen, AWheelBurstLastsWhileItsNotchesComeSoonerThanThePause)
+{
+    const auto start = text("size");
+    const auto knob = on(panel().sizeKnob);
+    const int gap = vantrel::EditHistory::burstPauseMs * 2 / 5; // well inside the pause on a busy machine
+    for (int notch = 0; notch < 5; ++notch) // 1.6 burst pauses from the first notch to the last
+    {
+        mouse->wheel(knob, 0.2f);
+        tz5test::pumpFor(gap);
+    }
+    const auto afterFirstBurst = text("size");
+    pauseLongerThanABurst();
+    mouse->wheel(knob, 0.2f);
+    pauseLongerThanABurst();
+
+    ASSERT_NE(afterFirstBurst, start);
+    ASSERT_TRUE(history().undo());
+    settle();
+    EXPECT_EQ(text("size"), afterFirstBurst) << "the notch after the pause is a step of its own";
+    ASSERT_TRUE(history().undo());
+    settle();
+    EXPECT_EQ(text("size"), start) << "the five notches are one step";
+    EXPECT_FALSE(history().canUndo());
+}
+
 TEST_F(WorkflowOnScreen, DoubleClickResetIsOneStep)
 {
     parameter("predelay").setValueNotifyingHost(0.8f); // host automation: no step

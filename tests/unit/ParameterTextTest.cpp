@@ -236,7 +236,7 @@ TEST(ParameterText, TypedTextReadsInTheKindsUnits)
         { "mod", "100%", "100.0%" },           { "mod", "150%", "100.0%" },
         { "bypass", "on", "On" },              { "bypass", "OFF", "Off" },
         { "bypass", "1", "On" },               { "bypass", "0", "Off" },
-        { "bypass", "maybe", nullptr },
+        { "bypass", "-1", "Off" },             { "bypass", "maybe", nullptr },
         { "width", "", nullptr },              { "width", "abc", nullptr },
     };
 
