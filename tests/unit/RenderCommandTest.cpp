@@ -14,6 +14,8 @@
 #include <cstring>
 #include <limits>
 #include <sstream>
+#include <sys/stat.h>
+#include <thread>
 #include <vector>
 
 namespace
@@ -103,6 +105,7 @@ TEST_F(RenderCommand, PrintsTheTenParameterTextsItUsed)
 
 TEST_F(RenderCommand, WritesThePlot)
 {
+    folder.getChildFile("pictures").createDirectory();
     ASSERT_EQ(run("-o demo.wav --tail 0.2 --plot pictures/demo.png"), 0) << errorText();
     const auto image = juce::ImageFileFormat::loadFrom(folder.getChildFile("pictures/demo.png"));
     EXPECT_TRUE(image.isValid());
@@ -149,6 +152,8 @@ TEST_F(RenderCommand, ProblemsGiveOneLineAndExit1ForFilesAnd2ForArguments)
         { "-o out.wav --plot renders.png", 1, "it is a folder" },
         { "-o noise.wav/out.wav", 1, "is not a folder" },
         { "-o out.wav --plot noise.wav/new/out.png", 1, "is not a folder" },
+        { "-o missing/out.wav", 1, "the folder " },
+        { "-o out.wav --plot missing/out.png", 1, "does not exist" },
         { "-o /proc/tz5-render-test.wav", 1, "is not writable" },
         { "-o out.wav --set nosuch=0.5", 2, "unknown parameter" },
         { "-o out.wav --block many", 2, "--block" },
@@ -167,6 +172,47 @@ TEST_F(RenderCommand, ProblemsGiveOneLineAndExit1ForFilesAnd2ForArguments)
     }
     EXPECT_TRUE(folder.getChildFile("renders").isDirectory());
     EXPECT_EQ(folder.getChildFile("noise.wav").loadFileAsString(), "this is no audio");
+}
+
+// -o onto what is no regular file: a link is written through to its target and stays a link, a
+// pipe and a device are written into as streams and stay what they are, and a device that takes
+// nothing (/dev/full) is a failure in one line.
+TEST_F(RenderCommand, WritesThroughLinksAndIntoPipesAndDevicesWithoutReplacingThem)
+{
+    const auto wavBytesOf = [](const juce::File& file)
+    {
+        juce::MemoryBlock bytes;
+        file.loadFileAsData(bytes);
+        return bytes;
+    };
+    ASSERT_EQ(run("-o plain.wav --tail 0.1"), 0) << errorText();
+    const auto expected = wavBytesOf(folder.getChildFile("plain.wav"));
+
+    folder.getChildFile("renders").createDirectory();
+    ASSERT_TRUE(folder.getChildFile("renders/target.wav").createSymbolicLink(folder.getChildFile("link.wav"), true));
+    ASSERT_EQ(run("-o link.wav --tail 0.1"), 0) << errorText();
+    EXPECT_TRUE(folder.getChildFile("link.wav").isSymbolicLink());
+    EXPECT_EQ(wavBytesOf(folder.getChildFile("renders/target.wav")), expected);
+
+    const auto pipe = folder.getChildFile("pipe.wav");
+    ASSERT_EQ(mkfifo(pipe.getFullPathName().toRawUTF8(), 0600), 0);
+    juce::MemoryBlock piped;
+    std::thread reader([&] { juce::FileInputStream(pipe).readIntoMemoryBlock(piped); });
+    ASSERT_EQ(run("-o pipe.wav --tail 0.1"), 0) << errorText();
+    reader.join();
+    EXPECT_EQ(piped, expected);
+    struct stat status {};
+    ASSERT_EQ(stat(pipe.getFullPathName().toRawUTF8(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
+
+    ASSERT_EQ(run("-o /dev/null --tail 0.1"), 0) << errorText();
+    ASSERT_EQ(stat("/dev/null", &status), 0);
+    EXPECT_TRUE(S_ISCHR(status.st_mode));
+
+    ASSERT_EQ(run("-o /dev/full --tail 0.1"), 1);
+    EXPECT_TRUE(errorText().contains("refused the data")) << errorText();
+    ASSERT_EQ(stat("/dev/full", &status), 0);
+    EXPECT_TRUE(S_ISCHR(status.st_mode));
 }
 
 TEST_F(RenderCommand, AWavCutShortRendersWhatItHoldsAndWarnsOnOneLine)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/dsp/DecayAnalysis.h"
+#include "framework/analysis/DecayAnalysis.h"
 
 // The decay analysis as tz5-render --analyse reports it: a table for people, JSON for scripts.
 

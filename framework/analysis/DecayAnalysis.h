@@ -46,13 +46,32 @@ namespace vantrel::decay
 /** Octave-band centres analysed, in hertz. */
 constexpr std::array<double, 7> octaveCentresHz { 125.0, 250.0, 500.0, 1000.0, 2000.0, 4000.0, 8000.0 };
 
+/** The band edges of an octave band around `centreHz`: centre / sqrt 2 and centre * sqrt 2. */
+double lowEdgeHz(double centreHz);
+double highEdgeHz(double centreHz);
+/** The width of an octave band, highEdgeHz - lowEdgeHz (centre / sqrt 2). */
+double octaveBandwidthHz(double centreHz);
+
 /** Above this curvature a decay is curved: one decay time does not describe it. */
 constexpr double curvedAbovePercent = 10.0;
+
+/** A band's figure needs bandwidth times decay time of at least this: below, the band filter's
+    own ringing is most of what is measured. */
+constexpr double measurableAboveBandwidthTimesDecay = 4.0;
+/** Below this bandwidth times decay time a figure is marked: the filter's ringing still moves
+    it, EDT by up to 20 % (a 0.15 s decay at 125 Hz). */
+constexpr double markedBelowBandwidthTimesDecay = 16.0;
 
 /** Times in seconds; none where the response does not allow the figure. */
 struct Figures
 {
     std::optional<double> edt, t20, t30;
+    /** The band filter's bandwidth (0 broadband). */
+    double bandwidthHz = 0.0;
+
+    /** The figure is near the band filter's ringing: bandwidth times `seconds` below
+        markedBelowBandwidthTimesDecay. */
+    bool isNearFilterRinging(const std::optional<double>& seconds) const;
 
     /** Curvature C = 100 (T30 / T20 - 1), in percent; none without both figures. */
     std::optional<double> curvaturePercent() const;
