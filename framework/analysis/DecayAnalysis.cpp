@@ -210,6 +210,13 @@ Floor refineFloor(const std::vector<double>& energy, size_t end, double sampleRa
     return floor;
 }
 
+/** Whether the first floor is the decay itself: the line through the decay meets the mean of
+    the last tenth only within that tenth, so the response ends while it still decays. */
+bool stopsWhileDecaying(const Floor& floor, size_t end, double sampleRate)
+{
+    return floor.crossingSeconds >= (1.0 - noiseTailFraction) * (double) end / sampleRate;
+}
+
 /** The energy the late decay line has beyond `endSeconds`: E(t) = E(te) 10^(slope (t - te) / 10),
     summed over samples. */
 double energyBeyond(const Line& line, double endSeconds, double sampleRate)
@@ -218,7 +225,7 @@ double energyBeyond(const Line& line, double endSeconds, double sampleRate)
     return energyAtEnd * sampleRate * 10.0 / (-line.slope * std::log(10.0));
 }
 
-Truncation findTruncation(const std::vector<double>& energy, double sampleRate)
+Truncation findTruncation(const std::vector<double>& energy, double sampleRate, bool cutIntoSilence)
 {
     Truncation result;
     const auto end = endOfSound(energy);
@@ -230,15 +237,19 @@ Truncation findTruncation(const std::vector<double>& energy, double sampleRate)
         return result;
     const double peakDb = first.db[first.peak()];
 
-    const bool stopsInSilence = end < energy.size() - (size_t) ((double) energy.size() * noiseTailFraction);
-    if (stopsInSilence)
-    {
-        // Nothing but the response itself: it is known down to where it stopped.
-        result.dynamicRangeDb = peakDb - first.db.back();
-        return result;
-    }
-
+    // What stops while it still decays has no floor under it: its range is the decay's own, from
+    // the peak down to where it stops, and it is integrated as it is (a floor taken off there
+    // would be the decay itself, and would bend the whole curve down).
     const double firstNoiseDb = lastTenthDb(energy, end);
+    const auto stopsHere = [&]
+    {
+        // The level where it stops: the mean of its last tenth, steadier than any one window.
+        result.dynamicRangeDb = peakDb - firstNoiseDb;
+        return result;
+    };
+    if (cutIntoSilence || end < energy.size() - (size_t) ((double) energy.size() * noiseTailFraction))
+        return stopsHere();
+
     if (! std::isfinite(firstNoiseDb))
     {
         result.dynamicRangeDb = std::numeric_limits<double>::infinity();
@@ -247,6 +258,8 @@ Truncation findTruncation(const std::vector<double>& energy, double sampleRate)
     const auto estimate = firstFloorEstimate(first, peakDb, firstNoiseDb);
     if (! estimate)
         return result; // no decay above the floor: no range
+    if (stopsWhileDecaying(*estimate, end, sampleRate))
+        return stopsHere();
     const auto floor = refineFloor(energy, end, sampleRate, *estimate);
 
     result.dynamicRangeDb = peakDb - floor.noiseDb;
@@ -304,13 +317,21 @@ size_t responseStart(const std::vector<double>& response, size_t earliest)
 
 /** One channel up to its last non-zero sample: digital silence after a response is no part of
     it, and a band filter would turn a response cut off into silence into a steep decay. */
-std::vector<double> channelSamples(const juce::AudioBuffer<float>& buffer, int channel)
+struct ChannelSamples
+{
+    std::vector<double> samples;
+    /** At least one envelope window of digital silence followed: the response stopped there. */
+    bool cutIntoSilence = false;
+};
+
+ChannelSamples channelSamples(const juce::AudioBuffer<float>& buffer, int channel, double sampleRate)
 {
     const auto* data = buffer.getReadPointer(channel);
     int end = buffer.getNumSamples();
     while (end > 0 && data[end - 1] == 0.0f)
         --end;
-    return std::vector<double>(data, data + end);
+    const bool cut = buffer.getNumSamples() - end >= (int) std::round(firstWindowSeconds * sampleRate);
+    return { std::vector<double>(data, data + end), cut };
 }
 } // namespace
 
@@ -364,7 +385,7 @@ std::vector<double> octaveBand(const std::vector<double>& signal, double sampleR
 }
 
 ChannelDecay analyseChannel(const std::vector<double>& response, double sampleRate, double bandwidthHz,
-                            double earliestStartSeconds)
+                            double earliestStartSeconds, bool cutIntoSilence)
 {
     ChannelDecay result;
     const auto start = responseStart(response, (size_t) std::round(earliestStartSeconds * sampleRate));
@@ -373,7 +394,7 @@ ChannelDecay analyseChannel(const std::vector<double>& response, double sampleRa
     for (size_t i = 0; i < energy.size(); ++i)
         energy[i] = response[start + i] * response[start + i];
 
-    const auto truncation = findTruncation(energy, sampleRate);
+    const auto truncation = findTruncation(energy, sampleRate, cutIntoSilence);
     result.dynamicRangeDb = truncation.dynamicRangeDb;
     result.truncationSeconds = (double) truncation.end / sampleRate;
     if (truncation.end == 0)
@@ -412,13 +433,13 @@ Analysis analyseImpulseResponse(const juce::AudioBuffer<float>& response, double
     analysis.sampleRate = sampleRate;
     const int channels = juce::jmin(2, response.getNumChannels());
 
-    std::vector<std::vector<double>> signals;
+    std::vector<ChannelSamples> signals;
     for (int ch = 0; ch < channels; ++ch)
-        signals.push_back(channelSamples(response, ch));
+        signals.push_back(channelSamples(response, ch, sampleRate));
 
     Band broadband;
     for (const auto& signal : signals)
-        broadband.channels.push_back(analyseChannel(signal, sampleRate, 0.0));
+        broadband.channels.push_back(analyseChannel(signal.samples, sampleRate, 0.0, 0.0, signal.cutIntoSilence));
     analysis.bands.push_back(std::move(broadband));
 
     // Filtered over the whole response (the zero-phase filter rings on both sides of the
@@ -430,9 +451,10 @@ Analysis analyseImpulseResponse(const juce::AudioBuffer<float>& response, double
         Band band;
         band.centreHz = centreHz;
         for (size_t ch = 0; ch < signals.size(); ++ch)
-            band.channels.push_back(analyseChannel(octaveBand(signals[ch], sampleRate, centreHz), sampleRate,
+            band.channels.push_back(analyseChannel(octaveBand(signals[ch].samples, sampleRate, centreHz), sampleRate,
                                                    octaveBandwidthHz(centreHz),
-                                                   analysis.bands.front().channels[ch].startSeconds));
+                                                   analysis.bands.front().channels[ch].startSeconds,
+                                                   signals[ch].cutIntoSilence));
         analysis.bands.push_back(std::move(band));
     }
     return analysis;

@@ -417,3 +417,28 @@ TEST(DecayAnalysis, FiguresNearTheBandFiltersRingingAreMarked)
     EXPECT_TRUE((bool) json["bands"][1]["channels"][0]["edtNearFilterRinging"]);
     EXPECT_FALSE((bool) json["bands"][6]["channels"][0]["edtNearFilterRinging"]);
 }
+
+// A response cut into silence once it has fallen 25 dB has no floor beneath its end: its range
+// is what the decay covers down to the cut, so T20 and T30 are not measurable, and its EDT, the
+// curve integrated as it is (no "floor" taken off, which would be the decay itself and bend the
+// curve down: 7 % short at 1 kHz), reads the uncut response's within 3 %.
+TEST(DecayAnalysis, ResponseCutAt25DbKeepsItsEarlyDecayTimeOnly)
+{
+    const T60s even { 1.2, 1.2, 1.2, 1.2, 1.2, 1.2, 1.2 };
+    const auto whole = decayingNoise(even, 71);
+    auto cut = whole;
+    const auto cutAt = (size_t) (25.0 / 60.0 * 1.2 * rate);
+    std::fill(cut.begin() + (long) cutAt, cut.end(), 0.0);
+
+    const auto wholeAnalysis = vantrel::decay::analyseImpulseResponse(stereo(whole, whole), rate);
+    const auto cutAnalysis = vantrel::decay::analyseImpulseResponse(stereo(cut, cut), rate);
+    for (size_t b = 0; b < cutAnalysis.bands.size(); ++b)
+    {
+        SCOPED_TRACE(decayBandName(cutAnalysis.bands[b].centreHz));
+        const auto& channel = cutAnalysis.bands[b].channels[0];
+        EXPECT_NEAR(channel.dynamicRangeDb, 25.0, 5.0);
+        EXPECT_FALSE(channel.figures.t20.has_value());
+        EXPECT_FALSE(channel.figures.t30.has_value());
+        expectNear(channel.figures.edt, *wholeAnalysis.bands[b].channels[0].figures.edt, 0.03, "EDT");
+    }
+}

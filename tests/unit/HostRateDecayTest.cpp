@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -105,32 +106,43 @@ TEST(HostRateDecay, FactoryPresetsAt176400RingAsAt44100) { expectSameDecaysAsAtT
 TEST(HostRateDecay, FactoryPresetsAt192000RingAsAt48000) { expectSameDecaysAsAtThePlatesRate(192000.0); }
 
 // What the plates receive of the measurement's impulse, taken down by the wet path as at 88.2 to
-// 192 kHz: the energy of the unit impulse they receive at their own rate (spread over a few
-// samples by the half-band filters' phase), where a one-sample impulse at the host rate reaches
-// them at 1 / factor of its level, 1 / factor² of its energy.
+// 192 kHz: a zero-phase pulse with the energy and, within a few per cent, the peak of the unit
+// impulse they receive at their own rate; a one-sample impulse at the host rate reaches them at
+// 1 / factor of its level (1 / factor² of its energy), smeared by the filters' phase.
 TEST(HostRateDecay, ThePlatesReceiveTheSameImpulseAtEveryRate)
 {
     for (const int factor : { 2, 4 })
     {
         SCOPED_TRACE(factor);
-        const auto energyReceived = [factor](const juce::AudioBuffer<float>& atHostRate)
+        struct Received
+        {
+            double peak = 0.0, energy = 0.0;
+        };
+        const auto received = [factor](const juce::AudioBuffer<float>& atHostRate)
         {
             auto resampler = std::make_unique<vantrel::HalfBandResampler>();
             resampler->prepare(factor);
             std::vector<float> left((size_t) atHostRate.getNumSamples()), right(left.size());
             const auto numLow = resampler->decimate(atHostRate.getReadPointer(0), atHostRate.getReadPointer(1),
                                                     atHostRate.getNumSamples(), left.data(), right.data());
-            double energy = 0.0;
+            Received result;
             for (int n = 0; n < numLow; ++n)
-                energy += (double) left[(size_t) n] * left[(size_t) n];
-            return energy;
+            {
+                result.peak = std::max(result.peak, (double) std::abs(left[(size_t) n]));
+                result.energy += (double) left[(size_t) n] * left[(size_t) n];
+            }
+            return result;
         };
-        EXPECT_NEAR(energyReceived(decay::bandLimitedImpulse(factor)), 1.0, 0.02);
+        const auto bandLimited = received(decay::bandLimitedImpulse(factor));
+        EXPECT_NEAR(bandLimited.energy, 1.0, 0.01);
+        EXPECT_NEAR(bandLimited.peak, 1.0, 0.06);
 
         juce::AudioBuffer<float> oneSample(2, 512 * factor);
         oneSample.clear();
         oneSample.setSample(0, 0, 1.0f);
         oneSample.setSample(1, 0, 1.0f);
-        EXPECT_NEAR(energyReceived(oneSample), 1.0 / (factor * factor), 0.05 / (factor * factor));
+        EXPECT_NEAR(received(oneSample).energy, 1.0 / (factor * factor), 0.05 / (factor * factor));
+        std::printf("factor %d: the plates receive a peak of %.3f (one sample at the host rate: %.3f)\n", factor,
+                    bandLimited.peak, received(oneSample).peak);
     }
 }
