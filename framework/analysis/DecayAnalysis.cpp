@@ -23,6 +23,9 @@ constexpr double lateFitAboveNoiseDb = 5.0;    // 5 to 10 dB above the floor ...
 constexpr double lateFitRangeDb = 20.0;        // ... and 10 to 20 dB up from there
 
 constexpr double rangeBelowEvaluationDb = 10.0;
+// The last tenth of a response that still decays lies below the tenth before it by at least
+// this share of what the decay falls over a tenth.
+constexpr double stillDecayingFraction = 0.5;
 
 // The highest band edge a filter is designed at, as a fraction of the sample rate: above it the
 // bilinear transform's warping bends the design too far.
@@ -210,11 +213,17 @@ Floor refineFloor(const std::vector<double>& energy, size_t end, double sampleRa
     return floor;
 }
 
-/** Whether the first floor is the decay itself: the line through the decay meets the mean of
-    the last tenth only within that tenth, so the response ends while it still decays. */
-bool stopsWhileDecaying(const Floor& floor, size_t end, double sampleRate)
+/** Whether the response ends while it still decays, so that its last tenth is no floor but the
+    decay itself: that tenth lies below the one before it by at least half of what the first
+    line falls over a tenth (a floor lies level). */
+bool stopsWhileDecaying(const std::vector<double>& energy, size_t end, double sampleRate, const Line& decay)
 {
-    return floor.crossingSeconds >= (1.0 - noiseTailFraction) * (double) end / sampleRate;
+    const auto tenth = (size_t) ((double) end * noiseTailFraction);
+    if (tenth < 2)
+        return false;
+    const double dropDb = toDb(meanOf(energy, end - 2 * tenth, end - tenth)) - toDb(meanOf(energy, end - tenth, end));
+    const double decayDropDb = -decay.slope * (double) tenth / sampleRate;
+    return dropDb >= stillDecayingFraction * decayDropDb;
 }
 
 /** The energy the late decay line has beyond `endSeconds`: E(t) = E(te) 10^(slope (t - te) / 10),
@@ -225,7 +234,7 @@ double energyBeyond(const Line& line, double endSeconds, double sampleRate)
     return energyAtEnd * sampleRate * 10.0 / (-line.slope * std::log(10.0));
 }
 
-Truncation findTruncation(const std::vector<double>& energy, double sampleRate, bool cutIntoSilence)
+Truncation findTruncation(const std::vector<double>& energy, double sampleRate)
 {
     Truncation result;
     const auto end = endOfSound(energy);
@@ -247,9 +256,6 @@ Truncation findTruncation(const std::vector<double>& energy, double sampleRate, 
         result.dynamicRangeDb = peakDb - firstNoiseDb;
         return result;
     };
-    if (cutIntoSilence || end < energy.size() - (size_t) ((double) energy.size() * noiseTailFraction))
-        return stopsHere();
-
     if (! std::isfinite(firstNoiseDb))
     {
         result.dynamicRangeDb = std::numeric_limits<double>::infinity();
@@ -258,7 +264,7 @@ Truncation findTruncation(const std::vector<double>& energy, double sampleRate, 
     const auto estimate = firstFloorEstimate(first, peakDb, firstNoiseDb);
     if (! estimate)
         return result; // no decay above the floor: no range
-    if (stopsWhileDecaying(*estimate, end, sampleRate))
+    if (stopsWhileDecaying(energy, end, sampleRate, estimate->line))
         return stopsHere();
     const auto floor = refineFloor(energy, end, sampleRate, *estimate);
 
@@ -317,21 +323,13 @@ size_t responseStart(const std::vector<double>& response, size_t earliest)
 
 /** One channel up to its last non-zero sample: digital silence after a response is no part of
     it, and a band filter would turn a response cut off into silence into a steep decay. */
-struct ChannelSamples
-{
-    std::vector<double> samples;
-    /** At least one envelope window of digital silence followed: the response stopped there. */
-    bool cutIntoSilence = false;
-};
-
-ChannelSamples channelSamples(const juce::AudioBuffer<float>& buffer, int channel, double sampleRate)
+std::vector<double> channelSamples(const juce::AudioBuffer<float>& buffer, int channel)
 {
     const auto* data = buffer.getReadPointer(channel);
     int end = buffer.getNumSamples();
     while (end > 0 && data[end - 1] == 0.0f)
         --end;
-    const bool cut = buffer.getNumSamples() - end >= (int) std::round(firstWindowSeconds * sampleRate);
-    return { std::vector<double>(data, data + end), cut };
+    return std::vector<double>(data, data + end);
 }
 } // namespace
 
@@ -385,7 +383,7 @@ std::vector<double> octaveBand(const std::vector<double>& signal, double sampleR
 }
 
 ChannelDecay analyseChannel(const std::vector<double>& response, double sampleRate, double bandwidthHz,
-                            double earliestStartSeconds, bool cutIntoSilence)
+                            double earliestStartSeconds)
 {
     ChannelDecay result;
     const auto start = responseStart(response, (size_t) std::round(earliestStartSeconds * sampleRate));
@@ -394,7 +392,7 @@ ChannelDecay analyseChannel(const std::vector<double>& response, double sampleRa
     for (size_t i = 0; i < energy.size(); ++i)
         energy[i] = response[start + i] * response[start + i];
 
-    const auto truncation = findTruncation(energy, sampleRate, cutIntoSilence);
+    const auto truncation = findTruncation(energy, sampleRate);
     result.dynamicRangeDb = truncation.dynamicRangeDb;
     result.truncationSeconds = (double) truncation.end / sampleRate;
     if (truncation.end == 0)
@@ -433,13 +431,13 @@ Analysis analyseImpulseResponse(const juce::AudioBuffer<float>& response, double
     analysis.sampleRate = sampleRate;
     const int channels = juce::jmin(2, response.getNumChannels());
 
-    std::vector<ChannelSamples> signals;
+    std::vector<std::vector<double>> signals;
     for (int ch = 0; ch < channels; ++ch)
-        signals.push_back(channelSamples(response, ch, sampleRate));
+        signals.push_back(channelSamples(response, ch));
 
     Band broadband;
     for (const auto& signal : signals)
-        broadband.channels.push_back(analyseChannel(signal.samples, sampleRate, 0.0, 0.0, signal.cutIntoSilence));
+        broadband.channels.push_back(analyseChannel(signal, sampleRate, 0.0));
     analysis.bands.push_back(std::move(broadband));
 
     // Filtered over the whole response (the zero-phase filter rings on both sides of the
@@ -451,10 +449,9 @@ Analysis analyseImpulseResponse(const juce::AudioBuffer<float>& response, double
         Band band;
         band.centreHz = centreHz;
         for (size_t ch = 0; ch < signals.size(); ++ch)
-            band.channels.push_back(analyseChannel(octaveBand(signals[ch].samples, sampleRate, centreHz), sampleRate,
+            band.channels.push_back(analyseChannel(octaveBand(signals[ch], sampleRate, centreHz), sampleRate,
                                                    octaveBandwidthHz(centreHz),
-                                                   analysis.bands.front().channels[ch].startSeconds,
-                                                   signals[ch].cutIntoSilence));
+                                                   analysis.bands.front().channels[ch].startSeconds));
         analysis.bands.push_back(std::move(band));
     }
     return analysis;

@@ -32,10 +32,11 @@
 // floor's mean up to the crossing, plus the energy the late line has beyond it: the decay alone,
 // straight down to the cut for an exponential one.
 //
-// A response that stops while it still decays has no floor beneath it: one cut into digital
-// silence (which is cut off before the band filters, which would turn the cut into a steep
-// decay), or one whose first line meets the mean of its last tenth only within that tenth. Its
-// range is then the decay's own, from the peak down to the mean of its last tenth, and it is
+// Digital silence after a response is cut off before the band filters (which would turn the cut
+// into a steep decay). A response that then stops while it still decays has no floor beneath it:
+// its last tenth lies below the tenth before by at least half of what the first line falls over
+// a tenth, where a floor lies level. Its range is then the decay's own, from the peak down to
+// the mean of its last tenth, and it is
 // integrated as it is, with no floor taken off (the "floor" would be the decay itself, and taking
 // it off would bend the whole curve down): a response cut off while still loud has little range
 // and gives no figure, one cut 25 dB down an EDT only.
@@ -114,10 +115,9 @@ constexpr double curveStepSeconds = 0.001;
 
 /** Analyses one channel's response, already band-filtered (or broadband), from its start on,
     which lies no earlier than `earliestStartSeconds`. `bandwidthHz` is the filter's bandwidth
-    for the ringing check (0: none). `cutIntoSilence`: digital silence followed the response
-    (cut off before the filter), so it has no floor beneath its end. */
+    for the ringing check (0: none). */
 ChannelDecay analyseChannel(const std::vector<double>& response, double sampleRate, double bandwidthHz,
-                            double earliestStartSeconds = 0.0, bool cutIntoSilence = false);
+                            double earliestStartSeconds = 0.0);
 
 /** The octave band of `centreHz` of `signal`, filtered as described above. */
 std::vector<double> octaveBand(const std::vector<double>& signal, double sampleRate, double centreHz);
