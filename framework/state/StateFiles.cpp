@@ -33,6 +33,18 @@ struct OpenFile
     const int fd;
 };
 
+/** "a device, " for a device, and so on; empty for what has no everyday name. */
+juce::String whatItIs(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return "a folder, ";
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "a device, ";
+    if (S_ISFIFO(mode))
+        return "a pipe, ";
+    return {};
+}
+
 /** Up to `limit` + 1 bytes, so that a file grown since it was measured is still caught. */
 std::optional<juce::MemoryBlock> readAtMost(int fd, juce::int64 limit)
 {
@@ -66,7 +78,7 @@ std::optional<juce::String> readText(const juce::File& file, juce::String& probl
     }
     if (! S_ISREG(status.st_mode))
     {
-        problem = "It is not a regular file (a folder, a device or a pipe).";
+        problem = "It is " + whatItIs(status.st_mode) + "not a regular file.";
         return std::nullopt;
     }
     const auto tooLarge = [&]

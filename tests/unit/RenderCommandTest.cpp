@@ -14,8 +14,10 @@
 #include <cstring>
 #include <limits>
 #include <sstream>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -198,8 +200,12 @@ TEST_F(RenderCommand, WritesThroughLinksAndIntoPipesAndDevicesWithoutReplacingTh
     ASSERT_EQ(mkfifo(pipe.getFullPathName().toRawUTF8(), 0600), 0);
     juce::MemoryBlock piped;
     std::thread reader([&] { juce::FileInputStream(pipe).readIntoMemoryBlock(piped); });
-    ASSERT_EQ(run("-o pipe.wav --tail 0.1"), 0) << errorText();
+    const auto code = run("-o pipe.wav --tail 0.1");
+    // Whatever happened, a writer comes and goes, so the reader never waits for ever.
+    if (const int fd = open(pipe.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK); fd >= 0)
+        close(fd);
     reader.join();
+    ASSERT_EQ(code, 0) << errorText();
     EXPECT_EQ(piped, expected);
     struct stat status {};
     ASSERT_EQ(stat(pipe.getFullPathName().toRawUTF8(), &status), 0);
