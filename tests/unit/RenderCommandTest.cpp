@@ -150,6 +150,7 @@ TEST_F(RenderCommand, ProblemsGiveOneLineAndExit1ForFilesAnd2ForArguments)
         { "six.wav -o out.wav", 1, "mono or stereo" },
         { "-o out.wav --preset missing.tz5", 1, "--preset" },
         { "-o out.wav --preset noise.wav", 1, "not a preset file" },
+        { "-o out.wav --preset /dev/zero", 1, "not a regular file" },
         { "-o renders", 1, "it is a folder" },
         { "-o out.wav --plot renders.png", 1, "it is a folder" },
         { "-o noise.wav/out.wav", 1, "is not a folder" },

@@ -15,7 +15,7 @@ juce::String secondsColumn(const Figures& figures, const std::optional<double>& 
 {
     if (! seconds)
         return "     n/m ";
-    return "  " + juce::String(*seconds, 2).paddedLeft(' ', 6) + (figures.isNearFilterRinging(seconds) ? "~" : " ");
+    return ("  " + juce::String(*seconds, 2).paddedLeft(' ', 6) + nearRingingMark(figures, seconds)).paddedRight(' ', 9);
 }
 
 juce::String headingColumn(const juce::String& name)
@@ -56,6 +56,17 @@ juce::var channelJson(const ChannelDecay& channel, const char* name)
     return juce::var(object);
 }
 } // namespace
+
+juce::String nearRingingMark(const Figures& figures, const std::optional<double>& seconds)
+{
+    return figures.isNearFilterRinging(seconds) ? "~" : "";
+}
+
+juce::String nearRingingNote()
+{
+    return "~: bandwidth times decay below " + juce::String((int) vantrel::decay::markedBelowBandwidthTimesDecay)
+           + ", the band filter's own ringing still moves the figure (EDT by up to 20 %)";
+}
 
 juce::String decayBandName(double centreHz)
 {
@@ -102,9 +113,7 @@ juce::String formatDecayTable(const Analysis& analysis)
             " C%: curvature 100 (T30/T20 - 1), * above " << juce::String((int) vantrel::decay::curvedAbovePercent)
          << " %: a curved decay" << (anyCurved ? ", which one decay time does not describe" : "");
     if (anyNearRinging)
-        text << ";\n ~: bandwidth times decay below "
-             << juce::String((int) vantrel::decay::markedBelowBandwidthTimesDecay)
-             << ", the band filter's own ringing still moves the figure (EDT by up to 20 %)";
+        text << ";\n " << nearRingingNote();
     text << ")\n";
     return text;
 }
