@@ -1,8 +1,6 @@
 #include "product/DecayReadout.h"
 
-#include "framework/state/PluginState.h"
-#include "product/MegaTZ5Reverb.h"
-#include "framework/dsp/DecayAnalysis.h"
+#include "product/DecayMeasurement.h"
 
 namespace
 {
@@ -63,9 +61,7 @@ DecayReadout::~DecayReadout()
 
 DecayReadout::Settings DecayReadout::settingsOf(const vantrel::PluginState& state)
 {
-    Settings settings {};
-    for (size_t i = 0; i < settings.size(); ++i)
-        settings[i] = state.findParameter(TZ5EngineParameters::ids[i]->toString())->getRealValue();
+    auto settings = DecayMeasurement::settingsOf(state);
     // The decay of the reverb itself, as --analyse measures it: the dry impulse would dominate.
     settings[TZ5EngineParameters::indexOf(TZ5ParameterIDs::mix)] = 1.0f;
     return settings;
@@ -105,34 +101,11 @@ void DecayReadout::startMeasuring(const Settings& settings)
     measuringPool().addJob(new Job(settings, alive), true);
 }
 
-juce::AudioBuffer<float> DecayReadout::impulseResponse(const Settings& settings, const std::function<bool()>& keepGoing)
-{
-    // As the processor starts: every setter in order, then the rate.
-    auto engine = std::make_unique<MegaTZ5Reverb>();
-    TZ5EngineParameters::applyAll(*engine, settings);
-    engine->setSampleRate(analysisRate);
-
-    const int length = 1 + (int) std::llround(analysisRate * responseSeconds);
-    juce::AudioBuffer<float> response(2, length);
-    response.clear();
-    response.setSample(0, 0, 1.0f);
-    response.setSample(1, 0, 1.0f);
-
-    const juce::ScopedNoDenormals noDenormals; // as the processor runs the engine
-    for (int start = 0; start < length; start += blockSize)
-    {
-        if (! keepGoing())
-            return {};
-        const int n = juce::jmin(blockSize, length - start);
-        engine->processStereo(response.getWritePointer(0, start), response.getWritePointer(1, start), n);
-    }
-    return response;
-}
-
 DecayReadout::Figure DecayReadout::measure(const Settings& settings, const std::function<bool()>& keepGoing)
 {
-    const auto response = impulseResponse(settings, keepGoing);
+    const auto response = DecayMeasurement::impulseResponse(settings, analysisRate, DecayMeasurement::defaultBlockSize,
+                                                            keepGoing);
     if (response.getNumSamples() == 0)
         return std::nullopt;
-    return vantrel::decay::meanT30(vantrel::decay::analyseImpulseResponse(response, analysisRate), 0.0);
+    return DecayMeasurement::broadbandT30(response, analysisRate);
 }

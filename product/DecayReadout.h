@@ -20,9 +20,9 @@ class PluginState;
 /**
     The reverb time (T30) of the current settings, for the value bubble: "Size: 55.6% · 2.4 s".
 
-    It is measured as tz5-render --analyse measures it (docs/presets.md): the engine's response to
-    a unit impulse in both channels, fully wet, at 44.1 kHz, 20 s long, through the same decay
-    analysis, the mean of the left and right broadband T30.
+    It is measured as tz5-render --analyse measures it (DecayMeasurement, docs/presets.md): the
+    response of the settings, fully wet, at 44.1 kHz, the mean of the left and right broadband
+    T30.
 
     Threads: asked on the message thread; the measurement runs as a job on a JUCE thread pool of
     one background thread, started once the settings have held still for debounceMs, one at a time, and its figure
@@ -40,8 +40,6 @@ public:
 
     static constexpr int debounceMs = 150;
     static constexpr double analysisRate = 44100.0;
-    static constexpr double responseSeconds = 20.0;
-    static constexpr int blockSize = 512;
 
     /** onFigure: called on the message thread whenever a new figure has arrived. */
     explicit DecayReadout(std::function<void()> onFigure);
@@ -59,13 +57,10 @@ public:
         it is being measured. */
     static juce::String suffixFor(const std::optional<Figure>& figure);
 
-    /** The measurement itself: the engine's impulse response of the settings (fully wet) and the
-        analysis of tz5-render --analyse. Any thread; takes about a second. `keepGoing` is asked
-        between blocks; when it answers false the measurement stops and gives none. */
-    static Figure measure(const Settings& settings, const std::function<bool()>& keepGoing = [] { return true; });
-
-    /** The response measure() analyses: stereo, 1 + 20 s × rate samples. */
-    static juce::AudioBuffer<float> impulseResponse(const Settings& settings, const std::function<bool()>& keepGoing);
+    /** The measurement itself (DecayMeasurement at analysisRate). Any thread; takes about a
+        second. `keepGoing` is asked between blocks; when it answers false the measurement stops
+        and gives none. */
+    static Figure measure(const Settings& settings, const std::function<bool()>& keepGoing = {});
 
 private:
     class Job;

@@ -222,9 +222,8 @@ LV2_State_Status PluginInstance::restore(LV2_State_Retrieve_Function retrieve, L
 bool PluginInstance::restoreState(const juce::String& xmlText)
 {
     // The same check host chunks get: JUCE's parser would make a tree of broken text too.
-    if (! isWellFormedXml(xmlText))
-        return false;
-    const auto xml = juce::parseXML(xmlText);
+    juce::String problem;
+    const auto xml = parseWholeXml(xmlText, problem);
     if (xml == nullptr)
         return false;
     juce::MemoryBlock blob;

@@ -15,7 +15,8 @@ std::optional<Preset> fromFile(const juce::String& fileName, const char* data, i
     if (data == nullptr || size <= 0)
         return std::nullopt;
     const auto text = juce::String::fromUTF8(data, size);
-    const auto tree = isWellFormedXml(text) ? juce::parseXML(text) : nullptr;
+    juce::String problem;
+    const auto tree = parseWholeXml(text, problem);
     if (tree == nullptr || ! tree->hasTagName("PluginState"))
         return std::nullopt;
 

@@ -387,9 +387,8 @@ std::unique_ptr<juce::XmlElement> PluginState::decodeChunk(const void* data, int
 
     const auto text = juce::String::fromUTF8(static_cast<const char*>(data) + 8,
                                              juce::jmin(sizeInBytes - 8, declaredLength));
-    if (! isWellFormedXml(text))
-        return {};
-    return juce::parseXML(text);
+    juce::String problem;
+    return parseWholeXml(text, problem);
 }
 
 void PluginState::loadFromBinary(const void* data, int sizeInBytes)

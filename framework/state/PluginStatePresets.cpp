@@ -4,7 +4,7 @@
 #include "framework/state/PluginState.h"
 #include "framework/state/EditHistory.h"
 #include "framework/state/PresetLibrary.h"
-#include "framework/state/XmlWellFormed.h"
+#include "framework/state/StateFiles.h"
 
 namespace vantrel
 {
@@ -136,19 +136,13 @@ bool PluginState::loadPresetFile(const juce::File& file)
         return false;
     }
 
-    // Parsed from its text, not through a file input source: presets are shared between users,
-    // and a source would let a document type declaration pull other local files into the tree.
-    const auto text = file.loadFileAsString();
-    juce::XmlDocument document(text);
-    const auto tree = document.getDocumentElement();
-
-    // JUCE's parser also returns what it read of a file that stops half way; applying that
-    // would reset every parameter that was cut off.
-    if (tree == nullptr || ! isWellFormedXml(text))
+    // Read whole before it is parsed, and parsed from its text alone: presets are shared between
+    // users, and a file input source would let a document type declaration pull other local files
+    // into the tree. A file cut short would reset every parameter that was cut off.
+    juce::String reason;
+    const auto tree = StateFiles::readXml(file, reason);
+    if (tree == nullptr)
     {
-        auto reason = document.getLastParseError();
-        if (reason.isEmpty())
-            reason = "The file is not one complete XML document; it may have been cut short.";
         writePresetDebug(getProductFolder(), reason);
         markPresetLoadFailed(file);
         return false;

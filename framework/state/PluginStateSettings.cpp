@@ -3,7 +3,7 @@
 
 #include "framework/state/PluginState.h"
 #include "framework/state/PresetLibrary.h"
-#include "framework/state/XmlWellFormed.h"
+#include "framework/state/StateFiles.h"
 
 namespace vantrel
 {
@@ -22,10 +22,10 @@ std::unique_ptr<juce::XmlElement> PluginState::readSettings()
     if (! file.existsAsFile())
         writeSettings(juce::XmlElement("Settings"));
 
-    // A file that is not one complete document is left as it is (it may be a hand edit worth
-    // repairing) and yields nothing: JUCE's parser alone would accept a file cut short.
-    const auto text = file.loadFileAsString();
-    auto root = isWellFormedXml(text) ? juce::parseXML(text) : nullptr;
+    // A file that is not one complete document, or no regular file of sensible size, is left as
+    // it is (it may be a hand edit worth repairing) and yields nothing.
+    juce::String problem;
+    auto root = StateFiles::readXml(file, problem);
     if (root != nullptr && root->hasAttribute("SkinName"))
         skinName = root->getStringAttribute("SkinName");
     return root;
@@ -48,8 +48,8 @@ bool PluginState::setSettingsAttribute(const juce::Identifier& name, const juce:
     std::unique_ptr<juce::XmlElement> root;
     if (file.existsAsFile())
     {
-        const auto text = file.loadFileAsString();
-        root = isWellFormedXml(text) ? juce::parseXML(text) : nullptr;
+        juce::String problem;
+        root = StateFiles::readXml(file, problem);
         if (root == nullptr)
             return false;
     }

@@ -1,5 +1,7 @@
 #include "framework/state/PresetLibrary.h"
 
+#include <sys/stat.h>
+
 namespace vantrel
 {
 namespace PresetLibrary
@@ -118,7 +120,9 @@ bool replacesUnwarnedFile(const juce::File& chosen, const juce::String& extensio
 
 bool replaceFileAtomically(const juce::File& target, const juce::MemoryBlock& bytes)
 {
-    if (target == juce::File() || target.isDirectory())
+    // Only a regular file, or nothing, is replaced: never a folder, a device or a pipe.
+    struct stat status {};
+    if (target == juce::File() || (stat(target.getFullPathName().toRawUTF8(), &status) == 0 && ! S_ISREG(status.st_mode)))
         return false;
 
     const auto temporary = temporarySibling(target);

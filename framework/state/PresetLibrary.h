@@ -59,7 +59,8 @@ bool replacesUnwarnedFile(const juce::File& chosen, const juce::String& extensio
 
 /** Writes `bytes` to a hidden temporary file beside `target`, checks that every byte reached the
     disk, then renames it over `target`. On any failure the temporary file is removed and
-    `target`, if it existed, is left byte for byte as it was. A folder at `target` is refused. */
+    `target`, if it existed, is left byte for byte as it was. Anything at `target` that is not a
+    regular file (a folder, a device, a pipe) is refused. */
 bool replaceFileAtomically(const juce::File& target, const juce::MemoryBlock& bytes);
 
 /** `xml` as XmlElement::writeTo writes it with a default TextFormat (declaration, CR LF line

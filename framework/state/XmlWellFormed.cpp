@@ -29,6 +29,9 @@ public:
         return p == end;
     }
 
+    /** Set when document() fails because of nesting alone. */
+    bool tooDeep = false;
+
 private:
     static bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
@@ -120,7 +123,12 @@ private:
 
     bool element(int depth)
     {
-        if (depth > maxDepth || p >= end || *p != '<')
+        if (depth > maxDepth)
+        {
+            tooDeep = true;
+            return false;
+        }
+        if (p >= end || *p != '<')
             return false;
         ++p;
 
@@ -207,10 +215,33 @@ private:
 };
 } // namespace
 
-bool isWellFormedXml(const juce::String& text, int maxDepth)
+juce::String xmlDocumentProblem(const juce::String& text, int maxDepth)
 {
     const auto utf8 = text.toStdString();
-    return WellFormednessCheck(utf8, maxDepth).document();
+    WellFormednessCheck check(utf8, maxDepth);
+    if (check.document())
+        return {};
+    if (check.tooDeep)
+        return "Its elements are nested more than " + juce::String(maxDepth) + " levels deep.";
+    return "The file is not one complete XML document; it may have been cut short.";
+}
+
+bool isWellFormedXml(const juce::String& text, int maxDepth)
+{
+    return xmlDocumentProblem(text, maxDepth).isEmpty();
+}
+
+std::unique_ptr<juce::XmlElement> parseWholeXml(const juce::String& text, juce::String& problem)
+{
+    problem = xmlDocumentProblem(text);
+    if (problem.isNotEmpty())
+        return nullptr;
+    juce::XmlDocument document(text);
+    auto root = document.getDocumentElement();
+    if (root == nullptr)
+        problem = document.getLastParseError().isNotEmpty() ? document.getLastParseError()
+                                                            : juce::String("The text holds no XML element.");
+    return root;
 }
 
 } // namespace vantrel

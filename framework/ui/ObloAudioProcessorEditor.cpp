@@ -1,6 +1,7 @@
 #include "framework/ui/ObloAudioProcessorEditor.h"
 
 #include "framework/processor/ObloAudioProcessor.h"
+#include "framework/state/StateFiles.h"
 
 #include <cmath>
 
@@ -36,7 +37,8 @@ std::optional<double> ObloAudioProcessorEditor::readScaleFromFile() const
         return std::nullopt;
 
     // Any root element will do; only the attribute matters.
-    const auto xml = juce::XmlDocument::parse(file);
+    juce::String problem;
+    const auto xml = StateFiles::readXml(file, problem);
     if (xml == nullptr)
         return std::nullopt;
     return xml->getDoubleAttribute(scaleAttribute, scale);

@@ -145,6 +145,106 @@ TEST_F(AudioFileTest, HostileHeaderFieldsAreRefusedWithOneLine)
     }
 }
 
+namespace
+{
+/** A WAV made of the given chunks, in order, behind the RIFF header. */
+juce::MemoryBlock wavOfChunks(std::initializer_list<std::pair<const char*, juce::MemoryBlock>> chunks,
+                              std::initializer_list<std::pair<const char*, juce::uint32>> declaredSizes = {})
+{
+    juce::MemoryOutputStream out;
+    out.write("RIFF", 4);
+    out.writeInt(0);
+    out.write("WAVE", 4);
+    for (const auto& [tag, body] : chunks)
+    {
+        auto size = (juce::uint32) body.getSize();
+        for (const auto& [sizeTag, declared] : declaredSizes)
+            if (std::strcmp(sizeTag, tag) == 0)
+                size = declared;
+        out.write(tag, 4);
+        out.writeInt((int) size);
+        out.write(body.getData(), body.getSize());
+    }
+    auto bytes = out.getMemoryBlock();
+    put32(bytes, 4, (juce::uint32) bytes.getSize() - 8);
+    return bytes;
+}
+
+/** A format chunk: `format` 1 (PCM) or 3 (float), 48 kHz. */
+juce::MemoryBlock formatChunk(int format, int channels, int bits)
+{
+    juce::MemoryOutputStream out;
+    out.writeShort((short) format);
+    out.writeShort((short) channels);
+    out.writeInt(48000);
+    out.writeInt(48000 * channels * bits / 8);
+    out.writeShort((short) (channels * bits / 8));
+    out.writeShort((short) bits);
+    return out.getMemoryBlock();
+}
+
+juce::MemoryBlock pcm16(int frames)
+{
+    juce::MemoryBlock data((size_t) frames * 4, true);
+    return data;
+}
+} // namespace
+
+// Headers that sox and libsndfile refuse, and that a decoder would read as silence of no length:
+// each is refused in one line, and the render with exit 1.
+TEST_F(AudioFileTest, HeadersThatHideTheAudioAreRefusedWithOneLine)
+{
+    const struct
+    {
+        const char* what;
+        juce::MemoryBlock bytes;
+        const char* message;
+    } cases[] = {
+        { "format chunk declaring 1 GB", wavOfChunks({ { "fmt ", formatChunk(1, 2, 16) }, { "data", pcm16(100) } }, { { "fmt ", 1u << 30 } }),
+          "'fmt' chunk declares 1073741824 bytes" },
+        { "chunk before the data declaring 4 GB", wavOfChunks({ { "fmt ", formatChunk(1, 2, 16) }, { "junk", juce::MemoryBlock(10, true) }, { "data", pcm16(100) } },
+                                                              { { "junk", 0xfffffff0u } }),
+          "'junk' chunk declares 4294967280 bytes" },
+        { "data before format", wavOfChunks({ { "data", pcm16(100) }, { "fmt ", formatChunk(1, 2, 16) } }),
+          "data chunk comes before its format chunk" },
+        { "no data chunk", wavOfChunks({ { "fmt ", formatChunk(1, 2, 16) } }), "no data chunk" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const auto file = write(c.bytes);
+        LoadedAudio loaded;
+        juce::String error;
+        EXPECT_FALSE(readAudioFile(file, loaded, error));
+        EXPECT_TRUE(error.contains(c.message)) << error;
+
+        std::ostringstream out, err;
+        EXPECT_EQ(runRenderCommand({ file.getFileName(), "-o", "out.wav" }, folder, out, err), 1);
+        EXPECT_EQ(juce::String(err.str()).trimEnd(), "tz5-render: " + error);
+    }
+}
+
+// 64-bit float WAV, which JUCE's decoder does not take, is read sample for sample (as float).
+TEST_F(AudioFileTest, SixtyFourBitFloatWavIsRead)
+{
+    const auto audio = testTone(2, 777);
+    juce::MemoryOutputStream samples;
+    for (int n = 0; n < audio.getNumSamples(); ++n)
+        for (int ch = 0; ch < 2; ++ch)
+            samples.writeDouble((double) audio.getSample(ch, n));
+    const auto file = write(wavOfChunks({ { "fmt ", formatChunk(3, 2, 64) }, { "data", samples.getMemoryBlock() } }));
+
+    LoadedAudio loaded;
+    juce::String error;
+    ASSERT_TRUE(readAudioFile(file, loaded, error)) << error;
+    EXPECT_EQ(loaded.sampleRate, 48000.0);
+    ASSERT_EQ(loaded.samples.getNumChannels(), 2);
+    ASSERT_EQ(loaded.samples.getNumSamples(), 777);
+    for (int ch = 0; ch < 2; ++ch)
+        EXPECT_EQ(std::memcmp(loaded.samples.getReadPointer(ch), audio.getReadPointer(ch), 777 * sizeof(float)), 0);
+    EXPECT_TRUE(loaded.warnings.isEmpty());
+}
+
 // The WAVs tz5-render writes: IEEE float with the 18-byte format chunk (its extension size 0)
 // and a fact chunk holding the frame count, which sox and libsndfile expect of any format other
 // than PCM; the samples read back exactly.
@@ -192,8 +292,13 @@ TEST(AudioFileFuzz, MutatedHeadersAreReadOrRefusedNeverCrash)
 {
     juce::WavAudioFormat wav;
     juce::AiffAudioFormat aiff;
+    juce::MemoryOutputStream doubles;
+    for (int n = 0; n < 300; ++n)
+        doubles.writeDouble(0.25 * std::sin(0.05 * n));
     const juce::MemoryBlock bases[] = { encode(wav, 1, 16), encode(wav, 2, 32), encode(wav, 2, 24, true),
-                                        encode(wav, 1, 8), encode(aiff, 2, 16), encode(aiff, 1, 24) };
+                                        encode(wav, 1, 8), encode(aiff, 2, 16), encode(aiff, 1, 24),
+                                        encode(aiff, 2, 8),
+                                        wavOfChunks({ { "fmt ", formatChunk(3, 1, 64) }, { "data", doubles.getMemoryBlock() } }) };
     const juce::uint32 extremes[] = { 0, 1, 2, 3, 0x7f, 0xff, 0x7fff, 0x8000, 0xffff, 0x7fffffff, 0x80000000u, 0xffffffffu };
     const auto file = juce::File::getSpecialLocation(juce::File::tempDirectory)
                           .getNonexistentChildFile("tz5-audio-file-fuzz", ".wav", false);

@@ -384,3 +384,61 @@ TEST(DecayAnalysis, DecayShorterThanTheBandFilterRingsIsNotMeasurable)
     EXPECT_FALSE(low.t30.has_value());
     EXPECT_TRUE(band(analysis, 4000.0).channels[0].figures.t30.has_value()) << "4 kHz is wide enough";
 }
+
+// A figure within reach of the band filter's ringing (bandwidth times T below 16: a 0.15 s decay
+// at 125 Hz, whose EDT the filter moves by up to 20 %) is marked, in the table and the JSON, as
+// a curved decay is; the same decay at 4 kHz is not.
+TEST(DecayAnalysis, FiguresNearTheBandFiltersRingingAreMarked)
+{
+    const T60s short150ms { 0.15, 0.15, 0.15, 0.15, 0.15, 0.15, 0.15 };
+    const auto response = decayingNoise(short150ms, 61);
+    const auto analysis = vantrel::decay::analyseImpulseResponse(stereo(response, response), rate);
+    for (size_t b = 1; b < analysis.bands.size(); ++b)
+        for (const auto& channel : analysis.bands[b].channels)
+            for (auto which : { &vantrel::decay::Figures::edt, &vantrel::decay::Figures::t20, &vantrel::decay::Figures::t30 })
+                if (const auto seconds = channel.figures.*which)
+                {
+                    const double bt = vantrel::decay::octaveBandwidthHz(analysis.bands[b].centreHz) * *seconds;
+                    EXPECT_EQ(channel.figures.isNearFilterRinging(seconds), bt < 16.0)
+                        << decayBandName(analysis.bands[b].centreHz) << ": " << *seconds << " s";
+                }
+    const auto& low = band(analysis, 125.0).channels[0].figures;
+    ASSERT_TRUE(low.edt.has_value());
+    EXPECT_TRUE(low.isNearFilterRinging(low.edt));
+    const auto& high = band(analysis, 4000.0).channels[0].figures;
+    EXPECT_FALSE(high.isNearFilterRinging(high.edt));
+    EXPECT_FALSE(band(analysis, 0.0).channels[0].figures.isNearFilterRinging(0.15)) << "broadband has no band filter";
+
+    const auto table = formatDecayTable(analysis);
+    const auto lowRow = table.fromFirstOccurrenceOf("\n125 Hz", false, false).upToFirstOccurrenceOf("\n", false, false);
+    EXPECT_TRUE(lowRow.contains("~")) << table;
+    EXPECT_TRUE(table.contains("band filter's own ringing")) << table;
+    const auto json = juce::JSON::parse(formatDecayJson(analysis, "short", responseSeconds, {}));
+    EXPECT_TRUE((bool) json["bands"][1]["channels"][0]["edtNearFilterRinging"]);
+    EXPECT_FALSE((bool) json["bands"][6]["channels"][0]["edtNearFilterRinging"]);
+}
+
+// A response cut into silence once it has fallen 25 dB has no floor beneath its end: its range
+// is what the decay covers down to the cut, so T20 and T30 are not measurable, and its EDT, the
+// curve integrated as it is (no "floor" taken off, which would be the decay itself and bend the
+// curve down: 7 % short at 1 kHz), reads the uncut response's within 3 %.
+TEST(DecayAnalysis, ResponseCutAt25DbKeepsItsEarlyDecayTimeOnly)
+{
+    const T60s even { 1.2, 1.2, 1.2, 1.2, 1.2, 1.2, 1.2 };
+    const auto whole = decayingNoise(even, 71);
+    auto cut = whole;
+    const auto cutAt = (size_t) (25.0 / 60.0 * 1.2 * rate);
+    std::fill(cut.begin() + (long) cutAt, cut.end(), 0.0);
+
+    const auto wholeAnalysis = vantrel::decay::analyseImpulseResponse(stereo(whole, whole), rate);
+    const auto cutAnalysis = vantrel::decay::analyseImpulseResponse(stereo(cut, cut), rate);
+    for (size_t b = 0; b < cutAnalysis.bands.size(); ++b)
+    {
+        SCOPED_TRACE(decayBandName(cutAnalysis.bands[b].centreHz));
+        const auto& channel = cutAnalysis.bands[b].channels[0];
+        EXPECT_NEAR(channel.dynamicRangeDb, 25.0, 5.0);
+        EXPECT_FALSE(channel.figures.t20.has_value());
+        EXPECT_FALSE(channel.figures.t30.has_value());
+        expectNear(channel.figures.edt, *wholeAnalysis.bands[b].channels[0].figures.edt, 0.03, "EDT");
+    }
+}

@@ -1,4 +1,4 @@
-#include "framework/dsp/DecayAnalysis.h"
+#include "framework/analysis/DecayAnalysis.h"
 #include "product/MegaTZ5Reverb.h"
 #include "tests/support/EngineAudio.h"
 

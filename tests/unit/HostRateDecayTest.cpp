@@ -1,56 +1,45 @@
 // Every factory preset rings as long at 88.2, 96, 176.4 and 192 kHz as at 44.1 or 48 kHz: T30 of
-// each octave band from 125 Hz to 8 kHz within 5 %. The responses are rendered as
-// tz5-render --analyse --preset NAME --rate R renders them (processor, fully wet, an impulse in
-// both channels), each as long as the preset needs. One test per rate, so CTest runs them side
-// by side.
+// each octave band from 125 Hz to 8 kHz within 5 %. The responses are those tz5-render --analyse
+// --preset NAME --rate R and the editor's readout measure (DecayMeasurement: fully wet, the
+// plates' band-limited impulse at every rate), each as long as the preset needs. One test per
+// rate, so CTest runs them side by side.
 //
-// Like is compared with like, so the figures say what the rate does to the reverb:
-// - The impulse is at -20 dBFS, and carries the same energy per hertz at every rate (0.1 at the
-//   plates' rate, 0.1 × factor at the host rate). The engine's input ladder filters saturate
-//   (drive 2 and 3): a full-scale single-sample impulse and the band-limited pulse it becomes at
-//   the plates' rate drive them differently, which moves the 125 Hz T30 of the longest presets by
-//   up to 6 % at any rate.
-// - Both responses are analysed at the host rate, the plates' one brought up by the half-band
-//   resampler (flat within 10⁻⁶ dB, images 104 dB down: HalfBandTest). The analysis's band
-//   filters are rate-dependent themselves: the same response analysed at 48 and at 96 kHz gives
-//   a T30 about 3 % apart at 8 kHz.
+// Both responses are analysed at the host rate, the plates' one brought up by the half-band
+// resampler (flat within 10⁻⁶ dB, images 104 dB down: HalfBandTest): the analysis's band
+// filters are rate-dependent themselves, the same response analysed at 48 and at 96 kHz gives a
+// T30 about 3 % apart at 8 kHz.
 
+#include "framework/analysis/BandLimitedImpulse.h"
+#include "framework/analysis/DecayAnalysis.h"
 #include "framework/dsp/HalfBandResampler.h"
+#include "product/DecayMeasurement.h"
 #include "product/HostRateReverb.h"
 #include "product/TZ5FactoryPresets.h"
 #include "product/VantrelAlgorithmicReverbAudioProcessor.h"
-#include "framework/dsp/DecayAnalysis.h"
 #include "tools/render/ParameterSettings.h"
 #include "tools/render/PresetLookup.h"
-#include "tools/render/Rendering.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 namespace
 {
 namespace decay = vantrel::decay;
 
-constexpr float impulseAtPlatesRate = 0.1f;
-
-/** The preset's response to an impulse of `height` in both channels, fully wet, `seconds` long. */
-juce::AudioBuffer<float> impulseResponse(const juce::String& preset, double rate, float height, double seconds)
+/** The engine values of a factory preset, fully wet. */
+DecayMeasurement::Settings presetSettings(const juce::String& preset)
 {
     VantrelAlgorithmicReverbAudioProcessor processor;
-    prepareLayoutForChannels(processor, 2);
     juce::String error;
     if (! applyPresetArgument(processor, {}, preset, error))
         ADD_FAILURE() << error;
     findParameterById(processor, "mix")->setValue(1.0f);
-
-    juce::AudioBuffer<float> impulse(2, 1);
-    impulse.setSample(0, 0, height);
-    impulse.setSample(1, 0, height);
-    TailRule tail;
-    tail.fixedSeconds = seconds;
-    return renderThroughProcessor(processor, impulse, rate, 512, tail);
+    return DecayMeasurement::settingsOf(processor.state);
 }
 
 /** Samples until the response has fallen 70 dB below its peak for good, plus 0.3 s: long enough
@@ -62,26 +51,6 @@ int samplesNeeded(const juce::AudioBuffer<float>& response, double rate)
     while (last > 0 && std::abs(response.getSample(0, last - 1)) < limit && std::abs(response.getSample(1, last - 1)) < limit)
         --last;
     return std::min(response.getNumSamples(), last + (int) (0.3 * rate));
-}
-
-/** A response at the plates' rate brought up by `factor`, in blocks as the plug-in runs them. */
-juce::AudioBuffer<float> broughtUp(const juce::AudioBuffer<float>& response, int factor)
-{
-    auto resampler = std::make_unique<vantrel::HalfBandResampler>();
-    resampler->prepare(factor);
-    constexpr int block = 512;
-    const auto numBlocks = response.getNumSamples() / block;
-    juce::AudioBuffer<float> up(2, numBlocks * block * factor), unused(2, block * factor);
-    for (int b = 0; b < numBlocks; ++b)
-    {
-        // The pair's way down only keeps the count of samples; what it is given does not matter.
-        resampler->decimate(unused.getReadPointer(0), unused.getReadPointer(1), block * factor,
-                            unused.getWritePointer(0), unused.getWritePointer(1));
-        resampler->interpolate(response.getReadPointer(0, b * block), response.getReadPointer(1, b * block), block,
-                               up.getWritePointer(0, b * block * factor), up.getWritePointer(1, b * block * factor),
-                               block * factor);
-    }
-    return up;
 }
 
 std::array<double, decay::octaveCentresHz.size()> t30PerBand(const juce::AudioBuffer<float>& response, double rate)
@@ -109,11 +78,12 @@ void expectSameDecaysAsAtThePlatesRate(double rate)
     for (const auto& preset : presets)
     {
         SCOPED_TRACE(preset.name);
-        auto atPlatesRate = impulseResponse(preset.name, platesRate, impulseAtPlatesRate, 20.0);
+        const auto settings = presetSettings(preset.name);
+        auto atPlatesRate = DecayMeasurement::impulseResponse(settings, platesRate);
         atPlatesRate.setSize(2, samplesNeeded(atPlatesRate, platesRate), true);
         const auto seconds = atPlatesRate.getNumSamples() / platesRate;
-        const auto reference = t30PerBand(broughtUp(atPlatesRate, factor), rate);
-        const auto measured = t30PerBand(impulseResponse(preset.name, rate, impulseAtPlatesRate * (float) factor, seconds), rate);
+        const auto reference = t30PerBand(decay::broughtUp(atPlatesRate, factor), rate);
+        const auto measured = t30PerBand(DecayMeasurement::impulseResponse(settings, rate, DecayMeasurement::defaultBlockSize, {}, seconds), rate);
 
         std::printf("%-20s", preset.name.toRawUTF8());
         for (size_t b = 0; b < reference.size(); ++b)
@@ -134,3 +104,45 @@ TEST(HostRateDecay, FactoryPresetsAt88200RingAsAt44100) { expectSameDecaysAsAtTh
 TEST(HostRateDecay, FactoryPresetsAt96000RingAsAt48000) { expectSameDecaysAsAtThePlatesRate(96000.0); }
 TEST(HostRateDecay, FactoryPresetsAt176400RingAsAt44100) { expectSameDecaysAsAtThePlatesRate(176400.0); }
 TEST(HostRateDecay, FactoryPresetsAt192000RingAsAt48000) { expectSameDecaysAsAtThePlatesRate(192000.0); }
+
+// What the plates receive of the measurement's impulse, taken down by the wet path as at 88.2 to
+// 192 kHz: a zero-phase pulse with the energy and, within a few per cent, the peak of the unit
+// impulse they receive at their own rate; a one-sample impulse at the host rate reaches them at
+// 1 / factor of its level (1 / factor² of its energy), smeared by the filters' phase.
+TEST(HostRateDecay, ThePlatesReceiveTheSameImpulseAtEveryRate)
+{
+    for (const int factor : { 2, 4 })
+    {
+        SCOPED_TRACE(factor);
+        struct Received
+        {
+            double peak = 0.0, energy = 0.0;
+        };
+        const auto received = [factor](const juce::AudioBuffer<float>& atHostRate)
+        {
+            auto resampler = std::make_unique<vantrel::HalfBandResampler>();
+            resampler->prepare(factor);
+            std::vector<float> left((size_t) atHostRate.getNumSamples()), right(left.size());
+            const auto numLow = resampler->decimate(atHostRate.getReadPointer(0), atHostRate.getReadPointer(1),
+                                                    atHostRate.getNumSamples(), left.data(), right.data());
+            Received result;
+            for (int n = 0; n < numLow; ++n)
+            {
+                result.peak = std::max(result.peak, (double) std::abs(left[(size_t) n]));
+                result.energy += (double) left[(size_t) n] * left[(size_t) n];
+            }
+            return result;
+        };
+        const auto bandLimited = received(decay::bandLimitedImpulse(factor));
+        EXPECT_NEAR(bandLimited.energy, 1.0, 0.01);
+        EXPECT_NEAR(bandLimited.peak, 1.0, 0.06);
+
+        juce::AudioBuffer<float> oneSample(2, 512 * factor);
+        oneSample.clear();
+        oneSample.setSample(0, 0, 1.0f);
+        oneSample.setSample(1, 0, 1.0f);
+        EXPECT_NEAR(received(oneSample).energy, 1.0 / (factor * factor), 0.05 / (factor * factor));
+        std::printf("factor %d: the plates receive a peak of %.3f (one sample at the host rate: %.3f)\n", factor,
+                    bandLimited.peak, received(oneSample).peak);
+    }
+}

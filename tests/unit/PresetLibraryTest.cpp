@@ -5,6 +5,10 @@
 #include "tests/support/PresetTestFixture.h"
 
 #include "framework/state/PresetLibrary.h"
+#include "framework/state/StateFiles.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace presettest;
 using tz5test::findInside;
@@ -263,6 +267,17 @@ TEST_F(PresetLibraryTest, RefusedFilesChangeNothingAndExplainParseFailures)
         { "another root element", [] { auto f = presetFolder().getChildFile("Other.tz5");
                                        f.replaceWithText("<Settings SkinName=\"x\" size=\"0.9\"/>"); return f; },
           "root element is not a preset" },
+        { "nested 25,000 deep", [] { auto f = presetFolder().getChildFile("Deep.tz5");
+                                     f.replaceWithText("<PluginState>" + juce::String::repeatedString("<a>", 25000)
+                                                       + juce::String::repeatedString("</a>", 25000) + "</PluginState>");
+                                     return f; }, "nested more than 256 levels deep" },
+        { "a pipe", [] { auto f = presetFolder().getChildFile("Pipe.tz5");
+                         mkfifo(f.getFullPathName().toRawUTF8(), 0600); return f; }, "not a regular file" },
+        { "a device without end", [] { return juce::File("/dev/zero"); }, "not a regular file" },
+        { "larger than a state file may be", [] { auto f = presetFolder().getChildFile("Huge.tz5");
+                                                  f.replaceWithText(presetText(0.9));
+                                                  truncate(f.getFullPathName().toRawUTF8(), vantrel::StateFiles::maximumBytes + 1);
+                                                  return f; }, "larger than" },
         { "missing file", [] { return presetFolder().getChildFile("Missing.tz5"); }, nullptr },
         { "folder", [] { auto f = presetFolder().getChildFile("Folder.tz5"); f.createDirectory(); return f; }, nullptr },
         { "empty path", [] { return juce::File(); }, nullptr },

@@ -1,5 +1,6 @@
 // tz5-render --analyse, --list-presets and --preset NAME end to end, as a user runs them.
 
+#include "product/DecayMeasurement.h"
 #include "product/DecayReadout.h"
 #include "product/DryWetLock.h"
 #include "product/TZ5FactoryPresets.h"
@@ -259,7 +260,7 @@ TEST_F(RenderAnalyse, EditorsDecayReadoutEqualsAnalyseForTheSameSettings)
                 p->setValue(p->getValueForText(word.fromFirstOccurrenceOf("=", false, false)));
             }
         const auto readoutSettings = DecayReadout::settingsOf(processor.state);
-        const auto response = DecayReadout::impulseResponse(readoutSettings, [] { return true; });
+        const auto response = DecayMeasurement::impulseResponse(readoutSettings, DecayReadout::analysisRate);
         ASSERT_EQ(response.getNumSamples(), analysed.samples.getNumSamples());
         for (int channel = 0; channel < 2; ++channel)
             for (int i = 0; i < response.getNumSamples(); ++i)

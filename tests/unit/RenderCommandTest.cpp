@@ -14,6 +14,10 @@
 #include <cstring>
 #include <limits>
 #include <sstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -103,6 +107,7 @@ TEST_F(RenderCommand, PrintsTheTenParameterTextsItUsed)
 
 TEST_F(RenderCommand, WritesThePlot)
 {
+    folder.getChildFile("pictures").createDirectory();
     ASSERT_EQ(run("-o demo.wav --tail 0.2 --plot pictures/demo.png"), 0) << errorText();
     const auto image = juce::ImageFileFormat::loadFrom(folder.getChildFile("pictures/demo.png"));
     EXPECT_TRUE(image.isValid());
@@ -145,10 +150,13 @@ TEST_F(RenderCommand, ProblemsGiveOneLineAndExit1ForFilesAnd2ForArguments)
         { "six.wav -o out.wav", 1, "mono or stereo" },
         { "-o out.wav --preset missing.tz5", 1, "--preset" },
         { "-o out.wav --preset noise.wav", 1, "not a preset file" },
+        { "-o out.wav --preset /dev/zero", 1, "not a regular file" },
         { "-o renders", 1, "it is a folder" },
         { "-o out.wav --plot renders.png", 1, "it is a folder" },
         { "-o noise.wav/out.wav", 1, "is not a folder" },
         { "-o out.wav --plot noise.wav/new/out.png", 1, "is not a folder" },
+        { "-o missing/out.wav", 1, "the folder " },
+        { "-o out.wav --plot missing/out.png", 1, "does not exist" },
         { "-o /proc/tz5-render-test.wav", 1, "is not writable" },
         { "-o out.wav --set nosuch=0.5", 2, "unknown parameter" },
         { "-o out.wav --block many", 2, "--block" },
@@ -167,6 +175,51 @@ TEST_F(RenderCommand, ProblemsGiveOneLineAndExit1ForFilesAnd2ForArguments)
     }
     EXPECT_TRUE(folder.getChildFile("renders").isDirectory());
     EXPECT_EQ(folder.getChildFile("noise.wav").loadFileAsString(), "this is no audio");
+}
+
+// -o onto what is no regular file: a link is written through to its target and stays a link, a
+// pipe and a device are written into as streams and stay what they are, and a device that takes
+// nothing (/dev/full) is a failure in one line.
+TEST_F(RenderCommand, WritesThroughLinksAndIntoPipesAndDevicesWithoutReplacingThem)
+{
+    const auto wavBytesOf = [](const juce::File& file)
+    {
+        juce::MemoryBlock bytes;
+        file.loadFileAsData(bytes);
+        return bytes;
+    };
+    ASSERT_EQ(run("-o plain.wav --tail 0.1"), 0) << errorText();
+    const auto expected = wavBytesOf(folder.getChildFile("plain.wav"));
+
+    folder.getChildFile("renders").createDirectory();
+    ASSERT_TRUE(folder.getChildFile("renders/target.wav").createSymbolicLink(folder.getChildFile("link.wav"), true));
+    ASSERT_EQ(run("-o link.wav --tail 0.1"), 0) << errorText();
+    EXPECT_TRUE(folder.getChildFile("link.wav").isSymbolicLink());
+    EXPECT_EQ(wavBytesOf(folder.getChildFile("renders/target.wav")), expected);
+
+    const auto pipe = folder.getChildFile("pipe.wav");
+    ASSERT_EQ(mkfifo(pipe.getFullPathName().toRawUTF8(), 0600), 0);
+    juce::MemoryBlock piped;
+    std::thread reader([&] { juce::FileInputStream(pipe).readIntoMemoryBlock(piped); });
+    const auto code = run("-o pipe.wav --tail 0.1");
+    // Whatever happened, a writer comes and goes, so the reader never waits for ever.
+    if (const int fd = open(pipe.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK); fd >= 0)
+        close(fd);
+    reader.join();
+    ASSERT_EQ(code, 0) << errorText();
+    EXPECT_EQ(piped, expected);
+    struct stat status {};
+    ASSERT_EQ(stat(pipe.getFullPathName().toRawUTF8(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
+
+    ASSERT_EQ(run("-o /dev/null --tail 0.1"), 0) << errorText();
+    ASSERT_EQ(stat("/dev/null", &status), 0);
+    EXPECT_TRUE(S_ISCHR(status.st_mode));
+
+    ASSERT_EQ(run("-o /dev/full --tail 0.1"), 1);
+    EXPECT_TRUE(errorText().contains("refused the data")) << errorText();
+    ASSERT_EQ(stat("/dev/full", &status), 0);
+    EXPECT_TRUE(S_ISCHR(status.st_mode));
 }
 
 TEST_F(RenderCommand, AWavCutShortRendersWhatItHoldsAndWarnsOnOneLine)

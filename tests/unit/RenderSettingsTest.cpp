@@ -1,9 +1,15 @@
 // tz5-render's --set values and --preset: read exactly as the parameters' texts write them.
 
+#include "framework/state/StateFiles.h"
 #include "product/VantrelAlgorithmicReverbAudioProcessor.h"
 #include "tools/render/ParameterSettings.h"
+#include "tools/render/RenderCommand.h"
 
 #include <gtest/gtest.h>
+
+#include <sstream>
+#include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -169,4 +175,83 @@ TEST(RenderSettings, PrintsTheTenTextsInHostOrder)
     EXPECT_EQ(lines[0].trim(), "Bypass       Off");
     EXPECT_EQ(lines[6].trim(), "Damping      9500.00 hz");
     EXPECT_EQ(lines[8].trim(), "Dry/Wet      70/30");
+}
+
+// Values of a preset that are no number take the parameter's default, as in the plug-in; the
+// renderer names each on stderr and renders.
+TEST(RenderSettings, PresetValuesThatAreNoNumberAreNamedOnStderr)
+{
+    const auto folder = juce::File::getSpecialLocation(juce::File::userHomeDirectory);
+    const auto presetFile = folder.getChildFile("Odd.tz5");
+    presetFile.replaceWithText("<PluginState PresetVersion=\"1\" size=\"nan\" damp=\"inf\" predelay=\"1e400\" mix=\"0.5\"/>");
+
+    std::ostringstream out, err;
+    ASSERT_EQ(runRenderCommand({ "-o", "odd.wav", "--tail", "0.1", "--preset", "Odd.tz5" }, folder, out, err), 0) << err.str();
+    const auto lines = juce::StringArray::fromLines(juce::String(err.str()).trimEnd());
+    ASSERT_EQ(lines.size(), 3) << err.str();
+    for (const auto* attribute : { "size=\"nan\"", "damp=\"inf\"", "predelay=\"1e400\"" })
+        EXPECT_TRUE(lines.joinIntoString("\n").contains(juce::String("--preset ") + presetFile.getFullPathName() + ": " + attribute
+                                                        + " is not a number"))
+            << attribute << "\n" << err.str();
+    EXPECT_TRUE(lines[0].startsWith("tz5-render: warning: ")) << lines[0];
+    EXPECT_FALSE(err.str().find("mix") != std::string::npos) << "a number is not named";
+    folder.getChildFile("odd.wav").deleteFile();
+}
+
+// Mutated presets, and presets nested deeper than any tree or larger than any state file: each
+// applies or is refused in one line, and a refused one changes no parameter.
+TEST(RenderPresetFuzz, MutatedNestedAndOversizedPresetsApplyOrAreRefusedNeverCrash)
+{
+    const auto folder = juce::File::getSpecialLocation(juce::File::userHomeDirectory).getChildFile("fuzz");
+    folder.createDirectory();
+    const auto file = folder.getChildFile("preset.tz5");
+    VantrelAlgorithmicReverbAudioProcessor author;
+    findParameterById(author, "size")->setValue(0.8f);
+    const auto seed = author.state.createStateXml()->toString();
+
+    std::vector<std::function<void()>> makers;
+    for (int i = 0; i < 300; ++i)
+        makers.push_back([&, i]
+        {
+            auto text = seed;
+            juce::Random mutation(i);
+            for (int n = 1 + mutation.nextInt(6); --n >= 0;)
+            {
+                const int at = mutation.nextInt(text.length());
+                text = text.substring(0, at) + juce::String::charToString((juce::juce_wchar) (32 + mutation.nextInt(95)))
+                       + text.substring(at + mutation.nextInt(3));
+            }
+            file.replaceWithText(text);
+        });
+    for (const int depth : { 255, 257, 25000 })
+        makers.push_back([&, depth]
+        {
+            file.replaceWithText("<PluginState size=\"0.3\">" + juce::String::repeatedString("<a>", depth - 1)
+                                 + juce::String::repeatedString("</a>", depth - 1) + "</PluginState>");
+        });
+    makers.push_back([&]
+    {
+        file.replaceWithText(seed);
+        ASSERT_EQ(truncate(file.getFullPathName().toRawUTF8(), vantrel::StateFiles::maximumBytes + 1), 0);
+    });
+
+    int applied = 0, refused = 0;
+    for (const auto& make : makers)
+    {
+        make();
+        VantrelAlgorithmicReverbAudioProcessor processor;
+        const auto before = processor.state.createStateXml()->toString();
+        juce::String error;
+        if (applyPresetFile(processor, file, error))
+            ++applied;
+        else
+        {
+            ++refused;
+            ASSERT_TRUE(error.startsWith("--preset ") && ! error.containsChar('\n')) << error;
+            ASSERT_EQ(processor.state.createStateXml()->toString(), before) << error;
+        }
+    }
+    folder.deleteRecursively();
+    EXPECT_GT(applied, 10);
+    EXPECT_GT(refused, 10);
 }

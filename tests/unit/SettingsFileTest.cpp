@@ -1,6 +1,10 @@
 // The per-user settings file, read once while a processor is built.
 
+#include "framework/state/StateFiles.h"
 #include "tests/support/PresetTestFixture.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace presettest;
 
@@ -91,4 +95,53 @@ TEST_F(SettingsFileTest, FailedWriteKeepsTheGoodFile)
 
     ASSERT_TRUE(processor.state.writeSettings(large));
     EXPECT_NE(settingsFile().loadFileAsString(), goodBytes);
+}
+
+// A settings file that is a pipe (which would hold a read until a writer comes) or larger than a
+// state file may be is neither read nor replaced: the instance starts without it.
+TEST_F(SettingsFileTest, PipeOrOversizedFileIsNeitherReadNorReplaced)
+{
+    const struct
+    {
+        const char* what;
+        std::function<bool()> make;
+        const char* problem;
+    } cases[] = {
+        { "a pipe", [] { return mkfifo(settingsFile().getFullPathName().toRawUTF8(), 0600) == 0; }, "not a regular file" },
+        { "oversized", [] { return settingsFile().replaceWithText("<Settings SkinName=\"Dark\"/>")
+                                   && truncate(settingsFile().getFullPathName().toRawUTF8(),
+                                               vantrel::StateFiles::maximumBytes + 1) == 0; }, "larger than" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        productFolder().deleteRecursively();
+        productFolder().createDirectory();
+        ASSERT_TRUE(c.make());
+        struct stat before {};
+        ASSERT_EQ(stat(settingsFile().getFullPathName().toRawUTF8(), &before), 0);
+
+        TestProcessor processor;
+        processor.state.skinName = "Before";
+        EXPECT_EQ(processor.state.readSettings(), nullptr);
+        EXPECT_EQ(processor.state.skinName, "Before");
+        EXPECT_FALSE(processor.state.setSettingsAttribute("SkinName", "Light"));
+
+        juce::String problem;
+        EXPECT_FALSE(vantrel::StateFiles::readText(settingsFile(), problem).has_value());
+        EXPECT_TRUE(problem.contains(c.problem)) << problem;
+        struct stat after {};
+        ASSERT_EQ(stat(settingsFile().getFullPathName().toRawUTF8(), &after), 0);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_size, before.st_size);
+    }
+    // Nor is a pipe replaced when the settings are written whole.
+    settingsFile().deleteFile();
+    ASSERT_EQ(mkfifo(settingsFile().getFullPathName().toRawUTF8(), 0600), 0);
+    TestProcessor processor;
+    EXPECT_FALSE(processor.state.writeSettings(juce::XmlElement("Settings")));
+    struct stat last {};
+    ASSERT_EQ(stat(settingsFile().getFullPathName().toRawUTF8(), &last), 0);
+    EXPECT_TRUE(S_ISFIFO(last.st_mode));
+    productFolder().deleteRecursively();
 }

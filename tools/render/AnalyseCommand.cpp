@@ -1,5 +1,6 @@
 #include "tools/render/AnalyseCommand.h"
 
+#include "product/DecayMeasurement.h"
 #include "product/ReverbParameters.h"
 #include "product/VantrelAlgorithmicReverbAudioProcessor.h"
 #include "tools/render/AudioFiles.h"
@@ -23,15 +24,15 @@ bool setsParameter(juce::AudioProcessor& processor, const RenderOptions& options
     return false;
 }
 
-/** The processor's response to a unit impulse in both channels, 20 s long, and the parameter
-    texts it was rendered with. 0, or the exit code of a preset or setting that cannot be applied
-    (see applyPresetAndSettings). */
+/** The response of the settings given (DecayMeasurement) and the parameter texts it was rendered
+    with. 0, or the exit code of a preset or setting that cannot be applied (see
+    applyPresetAndSettings). */
 int renderImpulseResponse(const RenderOptions& options, LoadedAudio& response, juce::String& title,
-                          juce::StringPairArray& settings, juce::String& error)
+                          juce::StringPairArray& settings, juce::StringArray& warnings, juce::String& error)
 {
     VantrelAlgorithmicReverbAudioProcessor processor;
     prepareLayoutForChannels(processor, 2);
-    if (const int code = applyPresetAndSettings(processor, options, error))
+    if (const int code = applyPresetAndSettings(processor, options, error, &warnings))
         return code;
     // The decay of the reverb itself: the dry impulse would dominate the early decay.
     if (! setsParameter(processor, options, TZ5ParameterIDs::mix))
@@ -39,16 +40,9 @@ int renderImpulseResponse(const RenderOptions& options, LoadedAudio& response, j
 
     settings = parameterTexts(processor);
     title = options.preset ? processor.state.presetName : juce::String("current settings");
-
     response.sampleRate = options.analysisRate.value_or(defaultAnalysisRate);
-    juce::AudioBuffer<float> impulse(2, 1);
-    impulse.setSample(0, 0, 1.0f);
-    impulse.setSample(1, 0, 1.0f);
-    // A fixed length: the analysis reads the decay on below the -90 dBFS where an automatic
-    // tail stops.
-    TailRule tail;
-    tail.fixedSeconds = TailRule::maximumAutomaticSeconds;
-    response.samples = renderThroughProcessor(processor, impulse, response.sampleRate, options.blockSize, tail);
+    response.samples = DecayMeasurement::impulseResponse(DecayMeasurement::settingsOf(processor.state),
+                                                         response.sampleRate, options.blockSize);
     return exitCode::done;
 }
 } // namespace
@@ -70,8 +64,11 @@ int runAnalyseCommand(const RenderOptions& options, std::ostream& out, std::ostr
     }
     else
     {
-        if (const int code = renderImpulseResponse(options, response, title, settings, error))
+        juce::StringArray warnings;
+        if (const int code = renderImpulseResponse(options, response, title, settings, warnings, error))
             return failWith(err, error, code);
+        for (const auto& warning : warnings)
+            warnWith(err, warning);
         notes.add("impulse response of:");
         notes.addLines(describeParameterTexts(settings).trimEnd());
         if (options.output != juce::File())

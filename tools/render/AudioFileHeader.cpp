@@ -4,8 +4,8 @@
 
 namespace
 {
-// Files with more chunks than this before their format chunk are not audio anyone recorded.
-constexpr int maximumChunksBeforeFormat = 1000;
+// Files with more chunks than this before their audio are not audio anyone recorded.
+constexpr int maximumChunksBeforeAudio = 1000;
 
 juce::String readTag(juce::InputStream& in)
 {
@@ -13,34 +13,67 @@ juce::String readTag(juce::InputStream& in)
     return in.read(tag, 4) == 4 ? juce::String::fromUTF8(tag, 4) : juce::String();
 }
 
-/** Walks the chunks from the stream's position to the first tagged `wanted` and returns its
-    size, the stream at its body; none when there is none before the end. */
-std::optional<juce::int64> findChunk(juce::InputStream& in, const char* wanted, bool bigEndian)
+/** One chunk's header: its tag, the size it declares and where its body starts. */
+struct Chunk
 {
-    for (int chunk = 0; chunk < maximumChunksBeforeFormat && ! in.isExhausted(); ++chunk)
+    juce::String tag;
+    juce::int64 size = 0;
+    juce::int64 body = 0;
+};
+
+/** The container's chunks, walked from just after its 12-byte header. Each chunk but the audio
+    one must end within the file: a decoder skipping a chunk that declares more than the file
+    holds finds no audio, and would give silence without a word. */
+class ChunkWalk
+{
+public:
+    ChunkWalk(juce::InputStream& stream, bool bigEndianSizes) : in(stream), bigEndian(bigEndianSizes) {}
+
+    /** The next chunk, the stream at its body; none at the end of the file. */
+    std::optional<Chunk> next()
     {
-        const auto tag = readTag(in);
-        const auto size = (juce::int64) (juce::uint32) (bigEndian ? in.readIntBigEndian() : in.readInt());
-        if (tag == wanted)
-            return size;
-        const auto next = in.getPosition() + size + (size & 1); // chunks are padded to even length
-        const auto total = in.getTotalLength();
-        if (tag.isEmpty() || (total >= 0 && next > total) || ! in.setPosition(next))
-            break;
+        if (count++ >= maximumChunksBeforeAudio || ! in.setPosition(nextPosition) || in.isExhausted())
+            return std::nullopt;
+        Chunk chunk;
+        chunk.tag = readTag(in);
+        chunk.size = (juce::int64) (juce::uint32) (bigEndian ? in.readIntBigEndian() : in.readInt());
+        chunk.body = in.getPosition();
+        if (chunk.tag.isEmpty() || chunk.body != nextPosition + 8)
+            return std::nullopt;
+        nextPosition = chunk.body + chunk.size + (chunk.size & 1); // chunks are padded to even length
+        return chunk;
     }
-    return std::nullopt;
-}
+
+    /** Whether the chunk's body ends within the file. */
+    bool endsWithinFile(const Chunk& chunk) const
+    {
+        const auto total = in.getTotalLength();
+        return total < 0 || chunk.body + chunk.size <= total;
+    }
+
+    static juce::String declaresTooMuch(const Chunk& chunk)
+    {
+        return "its '" + chunk.tag.trimEnd() + "' chunk declares " + juce::String(chunk.size)
+               + " bytes, more than the file holds";
+    }
+
+private:
+    juce::InputStream& in;
+    const bool bigEndian;
+    juce::int64 nextPosition = 12;
+    int count = 0;
+};
 
 // WAVE_FORMAT_PCM, WAVE_FORMAT_IEEE_FLOAT, WAVE_FORMAT_EXTENSIBLE (whose sub-format GUID starts
 // with one of the first two).
 constexpr int wavPcm = 1, wavFloat = 3, wavExtensible = 0xfffe;
 
-std::optional<AudioFileHeader> readWavFormat(juce::InputStream& in, juce::String& problem)
+/** The format chunk's fields; the stream at its body. */
+std::optional<AudioFileHeader> readWavFormatChunk(juce::InputStream& in, const Chunk& chunk, juce::String& problem)
 {
-    const auto size = findChunk(in, "fmt ", false);
-    if (! size || *size < 16)
+    if (chunk.size < 16)
     {
-        problem = "it has no format chunk";
+        problem = "its format chunk is cut short";
         return std::nullopt;
     }
     auto format = (int) (juce::uint16) in.readShort();
@@ -52,7 +85,7 @@ std::optional<AudioFileHeader> readWavFormat(juce::InputStream& in, juce::String
     header.bitsPerSample = (int) (juce::uint16) in.readShort();
     if (format == wavExtensible)
     {
-        if (*size < 40)
+        if (chunk.size < 40)
         {
             problem = "its extensible format chunk is cut short";
             return std::nullopt;
@@ -69,6 +102,38 @@ std::optional<AudioFileHeader> readWavFormat(juce::InputStream& in, juce::String
     return header;
 }
 
+std::optional<AudioFileHeader> readWav(juce::InputStream& in, juce::String& problem)
+{
+    ChunkWalk walk(in, false);
+    std::optional<AudioFileHeader> header;
+    while (const auto chunk = walk.next())
+    {
+        if (chunk->tag == "data")
+        {
+            if (! header)
+            {
+                problem = "its data chunk comes before its format chunk";
+                return std::nullopt;
+            }
+            // The audio may be cut short (the reader takes what there is), and an RF64 file
+            // states its size elsewhere.
+            header->dataStart = chunk->body;
+            header->dataBytes = chunk->size;
+            return header;
+        }
+        if (! walk.endsWithinFile(*chunk))
+        {
+            problem = ChunkWalk::declaresTooMuch(*chunk);
+            return std::nullopt;
+        }
+        if (chunk->tag == "fmt " && ! header)
+            if (header = readWavFormatChunk(in, *chunk, problem); ! header)
+                return std::nullopt;
+    }
+    problem = header ? "it has no data chunk" : "it has no format chunk";
+    return std::nullopt;
+}
+
 /** An 80-bit IEEE extended number, as AIFF stores its rate; 0 for anything not a plain finite
     positive number. */
 double readExtended(juce::InputStream& in)
@@ -81,12 +146,13 @@ double readExtended(juce::InputStream& in)
     return std::ldexp((double) mantissa, exponent);
 }
 
-std::optional<AudioFileHeader> readAiffFormat(juce::InputStream& in, bool compressed, juce::String& problem)
+/** The COMM chunk's fields; the stream at its body. */
+std::optional<AudioFileHeader> readAiffCommonChunk(juce::InputStream& in, const Chunk& chunk, bool compressed,
+                                                   juce::String& problem)
 {
-    const auto size = findChunk(in, "COMM", true);
-    if (! size || *size < (compressed ? 22 : 18))
+    if (chunk.size < (compressed ? 22 : 18))
     {
-        problem = "it has no COMM chunk";
+        problem = "its COMM chunk is cut short";
         return std::nullopt;
     }
     AudioFileHeader header;
@@ -107,6 +173,42 @@ std::optional<AudioFileHeader> readAiffFormat(juce::InputStream& in, bool compre
     }
     return header;
 }
+
+std::optional<AudioFileHeader> readAiff(juce::InputStream& in, bool compressed, juce::String& problem)
+{
+    // The COMM and SSND chunks may come in either order.
+    ChunkWalk walk(in, true);
+    std::optional<AudioFileHeader> header;
+    std::optional<Chunk> sound;
+    while (const auto chunk = walk.next())
+    {
+        const bool isSound = chunk->tag == "SSND";
+        if (! isSound && ! walk.endsWithinFile(*chunk))
+        {
+            problem = ChunkWalk::declaresTooMuch(*chunk);
+            return std::nullopt;
+        }
+        if (isSound && ! sound)
+            sound = chunk;
+        if (chunk->tag == "COMM" && ! header)
+            if (header = readAiffCommonChunk(in, *chunk, compressed, problem); ! header)
+                return std::nullopt;
+        if (header && sound)
+            break;
+    }
+    if (! header || ! sound)
+    {
+        problem = header ? "it has no SSND chunk" : "it has no COMM chunk";
+        return std::nullopt;
+    }
+    // The sound chunk's body starts with an offset to the samples and a block size.
+    constexpr int soundPrefixBytes = 8;
+    in.setPosition(sound->body);
+    const auto offset = (juce::int64) (juce::uint32) in.readIntBigEndian();
+    header->dataStart = sound->body + soundPrefixBytes + offset;
+    header->dataBytes = juce::jmax((juce::int64) 0, sound->size - soundPrefixBytes - offset);
+    return header;
+}
 } // namespace
 
 std::optional<AudioFileHeader> readAudioFileHeader(juce::InputStream& in, juce::String& problem)
@@ -115,9 +217,9 @@ std::optional<AudioFileHeader> readAudioFileHeader(juce::InputStream& in, juce::
     in.readInt(); // the container's size: the chunks are walked as far as the file goes
     const auto kind = readTag(in);
     if ((container == "RIFF" || container == "RF64") && kind == "WAVE")
-        return readWavFormat(in, problem);
+        return readWav(in, problem);
     if (container == "FORM" && (kind == "AIFF" || kind == "AIFC"))
-        return readAiffFormat(in, kind == "AIFC", problem);
+        return readAiff(in, kind == "AIFC", problem);
     problem = "not a WAV or AIFF file this program can decode";
     return std::nullopt;
 }

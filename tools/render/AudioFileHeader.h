@@ -15,10 +15,15 @@ struct AudioFileHeader
     int bytesPerFrame = 0; ///< as the file states it (WAV: block align; AIFF: implied)
     double sampleRate = 0.0;
     bool floatingPoint = false;
+    juce::int64 dataStart = 0; ///< where the first sample lies in the file
+    juce::int64 dataBytes = 0; ///< the size the data chunk declares (the file may end sooner)
 };
 
-/** The header of a WAV (RIFF or RF64) or AIFF/AIFC stream: its first format chunk. None, with
-    the reason in `problem`, when the stream is neither or has no complete format chunk. */
+/** The header of a WAV (RIFF or RF64) or AIFF/AIFC stream: its first format chunk and where its
+    samples lie. None, with the reason in `problem`, when the stream is neither, has no complete
+    format chunk or no data chunk, a WAV's data chunk comes before its format chunk, or a chunk
+    other than the data declares more bytes than the file holds (a decoder would skip past the
+    audio and give silence). */
 std::optional<AudioFileHeader> readAudioFileHeader(juce::InputStream& in, juce::String& problem);
 
 /** Why the renderer cannot take audio with this header, in one phrase ("the reverb takes mono or

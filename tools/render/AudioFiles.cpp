@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 namespace
@@ -17,47 +18,44 @@ constexpr juce::int64 maximumInputSamples = (juce::int64) 1 << 28;
 constexpr juce::int64 riffDataLimit = 0xffffffffLL - 64; // the size fields are 32 bits
 static_assert((maximumInputSamples + (juce::int64) (maximumFixedTailSeconds * maximumSampleRate)) * 2 * 4 < riffDataLimit);
 
-/** Where a WAV file's sample data starts: just after the header of its "data" chunk. None when
-    the file is no RIFF/RF64 WAV or has no data chunk. */
-std::optional<juce::int64> wavDataStart(const juce::File& file)
+/** Frames the file really holds, when that is fewer than `promised`. */
+std::optional<juce::int64> framesHeldWhenCutShort(const juce::File& file, const AudioFileHeader& header,
+                                                  juce::int64 promised)
 {
-    juce::FileInputStream in(file);
-    if (! in.openedOk())
+    if (header.bytesPerFrame <= 0)
         return std::nullopt;
-    auto readTag = [&in]
-    {
-        char tag[4] {};
-        return in.read(tag, 4) == 4 ? juce::String(tag, 4) : juce::String();
-    };
-    const auto riff = readTag();
-    if (riff != "RIFF" && riff != "RF64")
-        return std::nullopt;
-    in.readInt();
-    if (readTag() != "WAVE")
-        return std::nullopt;
-    while (! in.isExhausted())
-    {
-        const auto tag = readTag();
-        const auto size = (juce::int64) (juce::uint32) in.readInt();
-        if (tag == "data")
-            return in.getPosition();
-        if (tag.isEmpty() || ! in.setPosition(in.getPosition() + size + (size & 1)))
-            return std::nullopt;
-    }
-    return std::nullopt;
-}
-
-/** Frames a WAV file really holds, when that is fewer than its header promises. */
-std::optional<juce::int64> framesHeldWhenCutShort(const juce::File& file, const juce::AudioFormatReader& reader)
-{
-    const auto bytesPerFrame = (juce::int64) reader.numChannels * (reader.bitsPerSample / 8);
-    const auto dataStart = wavDataStart(file);
-    if (bytesPerFrame <= 0 || ! dataStart)
-        return std::nullopt;
-    const auto held = std::max((juce::int64) 0, (file.getSize() - *dataStart) / bytesPerFrame);
-    if (held >= reader.lengthInSamples)
+    const auto held = std::max((juce::int64) 0, (file.getSize() - header.dataStart) / header.bytesPerFrame);
+    if (held >= promised)
         return std::nullopt;
     return held;
+}
+
+/** Reads 64-bit float samples, which JUCE's reader does not take, from where the header places
+    them: `frames` frames, converted to float. */
+bool readFloat64Samples(const juce::File& file, const AudioFileHeader& header, int frames,
+                        juce::AudioBuffer<float>& samples)
+{
+    juce::FileInputStream in(file);
+    if (! in.openedOk() || ! in.setPosition(header.dataStart))
+        return false;
+    constexpr int framesPerRead = 4096;
+    juce::HeapBlock<juce::uint64> words((size_t) framesPerRead * (size_t) header.channels);
+    for (int start = 0; start < frames; start += framesPerRead)
+    {
+        const int n = std::min(framesPerRead, frames - start);
+        const auto bytes = (size_t) n * (size_t) header.bytesPerFrame;
+        if (in.read(words.get(), bytes) != (int) bytes)
+            return false;
+        for (int frame = 0; frame < n; ++frame)
+            for (int ch = 0; ch < header.channels; ++ch)
+            {
+                const auto bits = juce::ByteOrder::swapIfBigEndian(words[(size_t) (frame * header.channels + ch)]);
+                double value;
+                std::memcpy(&value, &bits, sizeof(value));
+                samples.setSample(ch, start + frame, (float) value);
+            }
+    }
+    return true;
 }
 
 /** Sets NaN and infinite samples to 0; returns how many there were. */
@@ -103,18 +101,21 @@ bool readAudioFile(const juce::File& file, LoadedAudio& loaded, juce::String& er
             return cannotRead(refusal);
     }
 
+    // JUCE's decoder reads up to 32 bits; 64-bit float WAVs are read here.
+    const bool float64 = header.floatingPoint && header.bitsPerSample == 64;
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader(formats.createReaderFor(file));
-    if (reader == nullptr)
+    std::unique_ptr<juce::AudioFormatReader> reader(float64 ? nullptr : formats.createReaderFor(file));
+    if (! float64 && reader == nullptr)
         return cannotRead("not a WAV or AIFF file this program can decode");
     // The decoder takes the last format chunk, the check above the first: they must agree.
-    if ((int) reader->numChannels != header.channels || (int) reader->bitsPerSample != header.bitsPerSample
-        || reader->sampleRate != header.sampleRate)
+    if (reader != nullptr
+        && ((int) reader->numChannels != header.channels || (int) reader->bitsPerSample != header.bitsPerSample
+            || reader->sampleRate != header.sampleRate))
         return cannotRead("its header contradicts itself");
 
-    auto promised = reader->lengthInSamples;
-    if (const auto held = framesHeldWhenCutShort(file, *reader))
+    auto promised = reader != nullptr ? reader->lengthInSamples : header.dataBytes / header.bytesPerFrame;
+    if (const auto held = framesHeldWhenCutShort(file, header, promised))
     {
         loaded.warnings.add(file.getFileName() + " is cut short: its header promises " + juce::String(promised)
                             + " frames, the file holds " + juce::String(*held) + "; rendering those");
@@ -123,13 +124,15 @@ bool readAudioFile(const juce::File& file, LoadedAudio& loaded, juce::String& er
     if (promised < 0 || promised > maximumInputSamples)
         return cannotRead("too long");
 
-    const int numChannels = (int) reader->numChannels;
     const int length = (int) promised;
-    loaded.samples.setSize(numChannels, length);
+    loaded.samples.setSize(header.channels, length);
     loaded.samples.clear();
-    if (length > 0 && ! reader->read(&loaded.samples, 0, length, 0, true, true))
+    const bool read = length == 0
+                      || (reader != nullptr ? reader->read(&loaded.samples, 0, length, 0, true, true)
+                                            : readFloat64Samples(file, header, length, loaded.samples));
+    if (! read)
         return cannotRead("the audio data is damaged");
-    loaded.sampleRate = reader->sampleRate;
+    loaded.sampleRate = header.sampleRate;
     return true;
 }
 
@@ -157,13 +160,11 @@ bool writeFloatWav(const juce::File& file, const juce::AudioBuffer<float>& sampl
     }
     return writeThroughTemporaryFile(
         file,
-        [&](const juce::File& temporary)
+        [&](juce::OutputStream& stream)
         {
-            juce::FileOutputStream stream(temporary);
-            if (! stream.openedOk())
-                return juce::String("the folder is not writable");
             // IEEE float as readers expect it (sox, libsndfile): the 18-byte format chunk with its
-            // extension size (0), and the frame count in a fact chunk.
+            // extension size (0), and the frame count in a fact chunk. Every size is known before
+            // the first byte, so a pipe gets the same bytes as a file.
             constexpr int formatBytes = 18, factBytes = 4;
             stream.write("RIFF", 4);
             stream.writeInt((int) (4 + (8 + formatBytes) + (8 + factBytes) + 8 + dataBytes));
@@ -184,10 +185,6 @@ bool writeFloatWav(const juce::File& file, const juce::AudioBuffer<float>& sampl
             for (int n = 0; n < frames; ++n)
                 for (int ch = 0; ch < channels; ++ch)
                     stream.writeFloat(samples.getSample(ch, n));
-            stream.flush();
-            if (stream.getStatus().failed())
-                return juce::String("the disk refused the data");
-            return juce::String();
         },
         error);
 }

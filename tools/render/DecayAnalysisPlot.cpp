@@ -69,8 +69,9 @@ void drawCurve(juce::Graphics& g, juce::Rectangle<float> area, double seconds, c
 
 void drawFigures(juce::Graphics& g, juce::Rectangle<float> area, const vantrel::decay::Analysis& analysis)
 {
-    auto figure = [](const std::optional<double>& seconds)
-    { return seconds ? juce::String(*seconds, 2) + " s" : juce::String("n/m"); };
+    auto figure = [](const vantrel::decay::Figures& figures, const std::optional<double>& seconds)
+    { return seconds ? juce::String(*seconds, 2) + " s" + nearRingingMark(figures, seconds) : juce::String("n/m"); };
+    bool anyNearRinging = false;
 
     const float rowHeight = 19.0f;
     auto row = area.removeFromTop(rowHeight);
@@ -97,7 +98,10 @@ void drawFigures(juce::Graphics& g, juce::Rectangle<float> area, const vantrel::
         {
             juce::StringArray texts;
             for (const auto& channel : band.channels)
-                texts.add(figure(channel.figures.*which));
+            {
+                texts.add(figure(channel.figures, channel.figures.*which));
+                anyNearRinging = anyNearRinging || channel.figures.isNearFilterRinging(channel.figures.*which);
+            }
             g.drawText(texts.joinIntoString(" / "), row.removeFromLeft(columnWidth), juce::Justification::centredLeft);
         }
         juce::StringArray curvatures;
@@ -113,8 +117,9 @@ void drawFigures(juce::Graphics& g, juce::Rectangle<float> area, const vantrel::
     g.setFont(12.0f);
     g.drawFittedText("Schroeder decay curves (ISO 3382-1), left solid, right faint, each from its own start. "
                      "Octave bands: zero-phase Butterworth. n/m: not measurable (too short or too noisy). "
-                     "C: curvature 100 (T30/T20 - 1), * above 10 %: a curved decay.",
-                     area.removeFromTop(48.0f).toNearestInt(), juce::Justification::topLeft, 3);
+                     "C: curvature 100 (T30/T20 - 1), * above 10 %: a curved decay."
+                         + (anyNearRinging ? " " + nearRingingNote() + "." : juce::String()),
+                     area.removeFromTop(64.0f).toNearestInt(), juce::Justification::topLeft, 4);
 }
 } // namespace
 

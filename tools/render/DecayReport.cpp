@@ -10,9 +10,17 @@ using vantrel::decay::Figures;
 
 constexpr double maximumShownRangeDb = 120.0;
 
-juce::String secondsColumn(const std::optional<double>& seconds)
+/** "  1.23 ", or "  0.15~" for a figure near the band filter's ringing. */
+juce::String secondsColumn(const Figures& figures, const std::optional<double>& seconds)
 {
-    return seconds ? juce::String(*seconds, 2).paddedLeft(' ', 6) : juce::String("   n/m");
+    if (! seconds)
+        return "     n/m ";
+    return ("  " + juce::String(*seconds, 2).paddedLeft(' ', 6) + nearRingingMark(figures, seconds)).paddedRight(' ', 9);
+}
+
+juce::String headingColumn(const juce::String& name)
+{
+    return "  " + name.paddedLeft(' ', 6) + " ";
 }
 
 /** "  12*" for a curved decay, "   3 " for a straight one. */
@@ -38,6 +46,9 @@ juce::var channelJson(const ChannelDecay& channel, const char* name)
     object->setProperty("edt", numberOrNull(f.edt));
     object->setProperty("t20", numberOrNull(f.t20));
     object->setProperty("t30", numberOrNull(f.t30));
+    object->setProperty("edtNearFilterRinging", f.isNearFilterRinging(f.edt));
+    object->setProperty("t20NearFilterRinging", f.isNearFilterRinging(f.t20));
+    object->setProperty("t30NearFilterRinging", f.isNearFilterRinging(f.t30));
     object->setProperty("curvaturePercent", numberOrNull(f.curvaturePercent()));
     object->setProperty("curved", f.isCurved());
     object->setProperty("dynamicRangeDb", numberOrNull(channel.dynamicRangeDb));
@@ -45,6 +56,17 @@ juce::var channelJson(const ChannelDecay& channel, const char* name)
     return juce::var(object);
 }
 } // namespace
+
+juce::String nearRingingMark(const Figures& figures, const std::optional<double>& seconds)
+{
+    return figures.isNearFilterRinging(seconds) ? "~" : "";
+}
+
+juce::String nearRingingNote()
+{
+    return "~: bandwidth times decay below " + juce::String((int) vantrel::decay::markedBelowBandwidthTimesDecay)
+           + ", the band filter's own ringing still moves the figure (EDT by up to 20 %)";
+}
 
 juce::String decayBandName(double centreHz)
 {
@@ -59,16 +81,22 @@ juce::String formatDecayTable(const Analysis& analysis)
     const bool stereo = ! analysis.bands.empty() && analysis.bands.front().channels.size() > 1;
 
     juce::String text;
-    text << "band       "
-         << (stereo ? "   EDT L   EDT R   T20 L   T20 R   T30 L   T30 R   C% L   C% R" : "     EDT     T20     T30     C%")
-         << "   range dB\n";
-    bool anyCurved = false;
+    text << "band       ";
+    const auto sides = stereo ? juce::StringArray { " L", " R" } : juce::StringArray { "" };
+    for (const auto* figure : { "EDT", "T20", "T30" })
+        for (const auto& side : sides)
+            text << headingColumn(figure + side);
+    text << (stereo ? "  C% L   C% R" : "    C%") << "   range dB\n";
+    bool anyCurved = false, anyNearRinging = false;
     for (const auto& band : analysis.bands)
     {
         text << decayBandName(band.centreHz).paddedRight(' ', 11);
         for (auto which : { &Figures::edt, &Figures::t20, &Figures::t30 })
             for (const auto& channel : band.channels)
-                text << "  " << secondsColumn(channel.figures.*which);
+            {
+                text << secondsColumn(channel.figures, channel.figures.*which);
+                anyNearRinging = anyNearRinging || channel.figures.isNearFilterRinging(channel.figures.*which);
+            }
         for (const auto& channel : band.channels)
         {
             text << " " << curvatureColumn(channel.figures);
@@ -83,7 +111,10 @@ juce::String formatDecayTable(const Analysis& analysis)
     }
     text << "(seconds; n/m: not measurable, the decay is too short or the noise floor too high;\n"
             " C%: curvature 100 (T30/T20 - 1), * above " << juce::String((int) vantrel::decay::curvedAbovePercent)
-         << " %: a curved decay" << (anyCurved ? ", which one decay time does not describe" : "") << ")\n";
+         << " %: a curved decay" << (anyCurved ? ", which one decay time does not describe" : "");
+    if (anyNearRinging)
+        text << ";\n " << nearRingingNote();
+    text << ")\n";
     return text;
 }
 

@@ -6,16 +6,21 @@
 
 // Every file tz5-render writes (the WAV, the plot, the snapshot) is checked before any work and
 // written through a temporary file; each reports a problem as one line in `error`.
+//
+// A symbolic link is written through, to the file it leads to. A pipe or a device (/dev/null, a
+// FIFO another program reads) is written into front to back, as any stream: only a regular file,
+// or nothing, is ever replaced. Folders are never created: the folder must exist, as for cp.
 
-/** Whether `file` could be written, checked before any work and without creating anything: it
-    is not a folder, and its nearest existing folder takes a new file (missing folders below it
-    are created when writing). False with `error` set otherwise. */
+/** Whether `file` could be written, checked before any work and without leaving anything behind:
+    it (or where its links lead) is no folder or socket, a pipe or device is writable, and the
+    folder it lies in exists and takes a new file. False with `error` set otherwise. */
 bool canWriteFile(const juce::File& file, juce::String& error);
 
-/** Creates the file's missing folders, lets `write` fill a temporary file beside it and then
-    puts the temporary in its place, so a failed write leaves any earlier file as it was.
-    `write` returns why it failed ("the disk refused the data"), or an empty string. */
-bool writeThroughTemporaryFile(const juce::File& file, const std::function<juce::String(const juce::File&)>& write,
+/** Lets `write` fill a temporary file beside the file (where its links lead) and then puts the
+    temporary in its place, so a failed write leaves any earlier file as it was; a pipe or device
+    is written directly. False, with `error` set, when anything on the way fails (the disk or the
+    device refusing the data included). */
+bool writeThroughTemporaryFile(const juce::File& file, const std::function<void(juce::OutputStream&)>& write,
                                juce::String& error);
 
 /** Writes the image as PNG through a temporary file. */

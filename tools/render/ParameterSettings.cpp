@@ -1,6 +1,7 @@
 #include "tools/render/ParameterSettings.h"
 
 #include "framework/processor/ObloAudioProcessor.h"
+#include "framework/state/StateFiles.h"
 #include "product/ReverbParameters.h"
 
 #include <algorithm>
@@ -20,6 +21,26 @@ juce::StringArray knownIds(juce::AudioProcessor& processor)
 juce::String rangeText(double low, double high, const char* unit)
 {
     return juce::String(low) + " to " + juce::String(high) + unit;
+}
+
+/** One line for each value of the preset that is no number (NaN, infinite, beyond a double's
+    range), which the state replaces by the parameter's default. */
+juce::StringArray valuesReplacedByDefaults(const vantrel::PluginState& state, const juce::File& presetFile)
+{
+    juce::StringArray lines;
+    juce::String problem;
+    const auto tree = vantrel::StateFiles::readXml(presetFile, problem);
+    if (tree == nullptr)
+        return lines;
+    for (const auto* parameter : state.parameters)
+    {
+        const auto& id = parameter->parameterID;
+        if (tree->hasAttribute(id) && ! std::isfinite(tree->getDoubleAttribute(id)))
+            lines.add("--preset " + presetFile.getFullPathName() + ": " + id + "=\"" + tree->getStringAttribute(id)
+                      + "\" is not a number; " + parameter->getName(100) + " takes its default, "
+                      + parameter->getCurrentValueAsText());
+    }
+    return lines;
 }
 } // namespace
 
@@ -131,7 +152,8 @@ bool applyParameterSettings(juce::AudioProcessor& processor, const std::vector<R
     return true;
 }
 
-bool applyPresetFile(juce::AudioProcessor& processor, const juce::File& presetFile, juce::String& error)
+bool applyPresetFile(juce::AudioProcessor& processor, const juce::File& presetFile, juce::String& error,
+                     juce::StringArray* warnings)
 {
     auto* oblo = dynamic_cast<vantrel::ObloAudioProcessor*>(&processor);
     if (oblo == nullptr)
@@ -147,8 +169,16 @@ bool applyPresetFile(juce::AudioProcessor& processor, const juce::File& presetFi
     // Exactly the editor's load: the file's name becomes the preset name, and a refused file
     // leaves every parameter alone and says why in "Preset Debug.txt".
     if (oblo->state.loadPresetFile(presetFile))
+    {
+        if (warnings != nullptr)
+            warnings->addArray(valuesReplacedByDefaults(oblo->state, presetFile));
         return true;
-    const auto reason = oblo->state.getProductFolder().getChildFile("Preset Debug.txt").loadFileAsString().trim();
+    }
+    juce::String unreadable;
+    const auto reason = vantrel::StateFiles::readText(oblo->state.getProductFolder().getChildFile("Preset Debug.txt"),
+                                                      unreadable)
+                            .value_or(unreadable)
+                            .trim();
     error = "--preset " + presetFile.getFullPathName() + ": not a preset file (" + reason + ")";
     return false;
 }

@@ -35,8 +35,10 @@ std::optional<std::vector<ScheduledChange>> scheduleAutomation(juce::AudioProces
                                                                const std::vector<RenderOptions::Automation>& automation,
                                                                double sampleRate, juce::String& error);
 
-/** Applies a preset file (.tz5) as the editor's preset menu does. */
-bool applyPresetFile(juce::AudioProcessor& processor, const juce::File& presetFile, juce::String& error);
+/** Applies a preset file (.tz5) as the editor's preset menu does. A value in it that is no number
+    takes the parameter's default, as in the plug-in; each such value adds a line to `warnings`. */
+bool applyPresetFile(juce::AudioProcessor& processor, const juce::File& presetFile, juce::String& error,
+                     juce::StringArray* warnings = nullptr);
 
 /** Every parameter's name and value text, in host order. */
 juce::StringPairArray parameterTexts(juce::AudioProcessor& processor);

@@ -19,16 +19,16 @@ std::optional<juce::File> findLibraryPreset(const vantrel::PluginState& state, c
 }
 
 bool applyPresetArgument(VantrelAlgorithmicReverbAudioProcessor& processor, const juce::File& file,
-                         const juce::String& argument, juce::String& error)
+                         const juce::String& argument, juce::String& error, juce::StringArray* warnings)
 {
     auto& state = processor.state;
     state.sessionParameterIDs.clear();
     state.lockedParameterIDs.clear();
 
     if (file.existsAsFile())
-        return applyPresetFile(processor, file, error);
+        return applyPresetFile(processor, file, error, warnings);
     if (const auto libraryFile = findLibraryPreset(state, argument))
-        return applyPresetFile(processor, *libraryFile, error);
+        return applyPresetFile(processor, *libraryFile, error, warnings);
 
     // A factory preset the user has deleted from the library is still compiled in.
     if (const auto factory = TZ5FactoryPresets::find(argument))
@@ -61,9 +61,9 @@ juce::String describePresetLibrary(const vantrel::PluginState& state)
 }
 
 int applyPresetAndSettings(VantrelAlgorithmicReverbAudioProcessor& processor, const RenderOptions& options,
-                           juce::String& error)
+                           juce::String& error, juce::StringArray* warnings)
 {
-    if (options.preset && ! applyPresetArgument(processor, *options.preset, options.presetArgument, error))
+    if (options.preset && ! applyPresetArgument(processor, *options.preset, options.presetArgument, error, warnings))
         return exitCode::fileProblem;
     return applyParameterSettings(processor, options.settings, error) ? exitCode::done : exitCode::wrongArgument;
 }

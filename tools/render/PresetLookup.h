@@ -21,9 +21,10 @@ std::optional<juce::File> findLibraryPreset(const vantrel::PluginState& state, c
 /** Applies --preset: `file` when it exists, else the library preset named `argument`, else the
     factory preset of that name. The whole preset applies, Bypass and Dry/Wet included, as when
     a host restores a project: the renderer is not browsing. One line in `error` when nothing
-    fits or the file is refused. */
+    fits or the file is refused; a line in `warnings` for each value of the file that is no number
+    (applyPresetFile). */
 bool applyPresetArgument(VantrelAlgorithmicReverbAudioProcessor& processor, const juce::File& file,
-                         const juce::String& argument, juce::String& error);
+                         const juce::String& argument, juce::String& error, juce::StringArray* warnings = nullptr);
 
 /** The library bank by bank ("Bank/" then indented names), then the presets at the top level,
     in the order the editor's menu lists them. */
@@ -35,4 +36,4 @@ struct RenderOptions;
     Returns 0 when all applied, else the exit code for the problem described in `error`: 1 when
     the preset cannot be found or read (a file problem), 2 for a --set value. */
 int applyPresetAndSettings(VantrelAlgorithmicReverbAudioProcessor& processor, const RenderOptions& options,
-                           juce::String& error);
+                           juce::String& error, juce::StringArray* warnings = nullptr);

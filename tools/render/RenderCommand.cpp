@@ -82,8 +82,11 @@ int runRenderCommand(const juce::StringArray& arguments, const juce::File& worki
     // As a host restoring a project: the preset, then single values, all before prepareToPlay.
     {
         juce::String error;
-        if (const int code = applyPresetAndSettings(processor, options, error))
+        juce::StringArray warnings;
+        if (const int code = applyPresetAndSettings(processor, options, error, &warnings))
             return failWith(err, error, code);
+        for (const auto& warning : warnings)
+            warnWith(err, warning);
     }
     juce::String automationError;
     const auto changes = scheduleAutomation(processor, options.automation, input.sampleRate, automationError);

@@ -139,8 +139,11 @@ int runSnapshotCommand(const juce::StringArray& arguments, const juce::File& wor
         return failWith(err, error, exitCode::fileProblem);
 
     VantrelAlgorithmicReverbAudioProcessor processor;
-    if (options.preset && ! applyPresetFile(processor, *options.preset, error))
+    juce::StringArray warnings;
+    if (options.preset && ! applyPresetFile(processor, *options.preset, error, &warnings))
         return failWith(err, error, exitCode::fileProblem);
+    for (const auto& warning : warnings)
+        warnWith(err, warning);
     if (! applyParameterSettings(processor, options.settings, error))
         return failWith(err, error, exitCode::wrongArgument);
 

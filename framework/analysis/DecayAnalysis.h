@@ -32,9 +32,14 @@
 // floor's mean up to the crossing, plus the energy the late line has beyond it: the decay alone,
 // straight down to the cut for an exponential one.
 //
-// Digital silence after a response is cut off before the band filters (which would turn a
-// response cut off short into a steep decay), so the last tenth of what remains serves as its
-// floor: a response cut off while still loud has little range and gives no figure.
+// Digital silence after a response is cut off before the band filters (which would turn the cut
+// into a steep decay). A response that then stops while it still decays has no floor beneath it:
+// its last tenth lies below the tenth before by at least half of what the first line falls over
+// a tenth, where a floor lies level. Its range is then the decay's own, from the peak down to
+// the mean of its last tenth, and it is
+// integrated as it is, with no floor taken off (the "floor" would be the decay itself, and taking
+// it off would bend the whole curve down): a response cut off while still loud has little range
+// and gives no figure, one cut 25 dB down an EDT only.
 //
 // A figure is given only when the decay curve reaches its lower evaluation level before the
 // truncation point and the floor lies at least 10 dB below that level (EDT: 20 dB of range,
@@ -46,13 +51,32 @@ namespace vantrel::decay
 /** Octave-band centres analysed, in hertz. */
 constexpr std::array<double, 7> octaveCentresHz { 125.0, 250.0, 500.0, 1000.0, 2000.0, 4000.0, 8000.0 };
 
+/** The band edges of an octave band around `centreHz`: centre / sqrt 2 and centre * sqrt 2. */
+double lowEdgeHz(double centreHz);
+double highEdgeHz(double centreHz);
+/** The width of an octave band, highEdgeHz - lowEdgeHz (centre / sqrt 2). */
+double octaveBandwidthHz(double centreHz);
+
 /** Above this curvature a decay is curved: one decay time does not describe it. */
 constexpr double curvedAbovePercent = 10.0;
+
+/** A band's figure needs bandwidth times decay time of at least this: below, the band filter's
+    own ringing is most of what is measured. */
+constexpr double measurableAboveBandwidthTimesDecay = 4.0;
+/** Below this bandwidth times decay time a figure is marked: the filter's ringing still moves
+    it, EDT by up to 20 % (a 0.15 s decay at 125 Hz). */
+constexpr double markedBelowBandwidthTimesDecay = 16.0;
 
 /** Times in seconds; none where the response does not allow the figure. */
 struct Figures
 {
     std::optional<double> edt, t20, t30;
+    /** The band filter's bandwidth (0 broadband). */
+    double bandwidthHz = 0.0;
+
+    /** The figure is near the band filter's ringing: bandwidth times `seconds` below
+        markedBelowBandwidthTimesDecay. */
+    bool isNearFilterRinging(const std::optional<double>& seconds) const;
 
     /** Curvature C = 100 (T30 / T20 - 1), in percent; none without both figures. */
     std::optional<double> curvaturePercent() const;

@@ -1,4 +1,4 @@
-#include "framework/dsp/DecayAnalysis.h"
+#include "framework/analysis/DecayAnalysis.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -23,7 +23,18 @@ constexpr double lateFitAboveNoiseDb = 5.0;    // 5 to 10 dB above the floor ...
 constexpr double lateFitRangeDb = 20.0;        // ... and 10 to 20 dB up from there
 
 constexpr double rangeBelowEvaluationDb = 10.0;
-constexpr double minimumBandwidthTimesDecay = 4.0;
+// The last tenth of a response that still decays lies below the tenth before it by at least
+// this share of what the decay falls over a tenth.
+constexpr double stillDecayingFraction = 0.5;
+
+// The highest band edge a filter is designed at, as a fraction of the sample rate: above it the
+// bilinear transform's warping bends the design too far.
+constexpr double highestEdgeFractionOfRate = 0.45;
+
+bool isBelowHighestEdge(double edgeHz, double sampleRate)
+{
+    return edgeHz < highestEdgeFractionOfRate * sampleRate;
+}
 
 double toDb(double energy)
 {
@@ -132,74 +143,136 @@ struct Truncation
     double dynamicRangeDb = 0.0;
 };
 
+/** One past the last sample whose energy is not digital silence. */
+size_t endOfSound(const std::vector<double>& energy)
+{
+    size_t end = energy.size();
+    while (end > 0 && energy[end - 1] == 0.0)
+        --end;
+    return end;
+}
+
+/** The floor under the decay and the line through the decay that meets it. */
+struct Floor
+{
+    double noiseDb = 0.0;
+    Line line;                    ///< the (late) decay
+    double crossingSeconds = 0.0; ///< where the line meets the floor
+};
+
+/** The mean energy of the last noiseTailFraction of the sound, in dB: Lundeby's first floor. */
+double lastTenthDb(const std::vector<double>& energy, size_t end)
+{
+    return toDb(meanOf(energy, end - (size_t) ((double) end * noiseTailFraction), end));
+}
+
+/** Lundeby's first estimate: a line through the first envelope from its peak down to
+    firstFitAboveNoiseDb above the floor, and its crossing with the floor. None when no decay
+    lies above the floor. */
+std::optional<Floor> firstFloorEstimate(const Envelope& first, double peakDb, double noiseDb)
+{
+    Floor floor;
+    floor.noiseDb = noiseDb;
+    floor.line = first.fitBetween(peakDb, noiseDb + firstFitAboveNoiseDb);
+    if (! floor.line.valid)
+        return std::nullopt;
+    floor.crossingSeconds = floor.line.reaches(noiseDb);
+    return floor;
+}
+
+/** Lundeby's iterations: the floor again from noiseAfterCrossingDb of decay after the crossing
+    on, the envelope again in steps matched to the decay, the line again through the late decay
+    only, until the crossing stays within one envelope step. */
+Floor refineFloor(const std::vector<double>& energy, size_t end, double sampleRate, Floor floor)
+{
+    const auto noiseTail = (size_t) ((double) end * noiseTailFraction);
+    for (int iteration = 0; iteration < maximumIterations; ++iteration)
+    {
+        const double decayPer10DbSeconds = -10.0 / floor.line.slope;
+        const double noiseFrom = (floor.crossingSeconds + noiseAfterCrossingDb / 10.0 * decayPer10DbSeconds) * sampleRate;
+        const auto noiseStart = (size_t) juce::jlimit(0.0, (double) (end - noiseTail), noiseFrom);
+        const double noiseEnergy = meanOf(energy, noiseStart, end);
+        const double noiseDb = toDb(noiseEnergy);
+        if (! std::isfinite(noiseDb))
+            break;
+
+        // The decay alone (the floor's mean taken off), so the floor does not flatten its end.
+        const auto window = (size_t) juce::jlimit(1.0, (double) end / 3.0,
+                                                  std::round(decayPer10DbSeconds / windowsPer10Db * sampleRate));
+        const Envelope envelope(energy, end, window, sampleRate, noiseEnergy);
+        const auto late = envelope.fitBetween(noiseDb + lateFitAboveNoiseDb + lateFitRangeDb,
+                                              noiseDb + lateFitAboveNoiseDb);
+        if (! late.valid)
+            break;
+        floor.noiseDb = noiseDb;
+        floor.line = late;
+        const double previous = std::exchange(floor.crossingSeconds, late.reaches(noiseDb));
+        if (std::abs(floor.crossingSeconds - previous) < envelope.stepSeconds)
+            break;
+    }
+    return floor;
+}
+
+/** Whether the response ends while it still decays, so that its last tenth is no floor but the
+    decay itself: that tenth lies below the one before it by at least half of what the first
+    line falls over a tenth (a floor lies level). */
+bool stopsWhileDecaying(const std::vector<double>& energy, size_t end, double sampleRate, const Line& decay)
+{
+    const auto tenth = (size_t) ((double) end * noiseTailFraction);
+    if (tenth < 2)
+        return false;
+    const double dropDb = toDb(meanOf(energy, end - 2 * tenth, end - tenth)) - toDb(meanOf(energy, end - tenth, end));
+    const double decayDropDb = -decay.slope * (double) tenth / sampleRate;
+    return dropDb >= stillDecayingFraction * decayDropDb;
+}
+
+/** The energy the late decay line has beyond `endSeconds`: E(t) = E(te) 10^(slope (t - te) / 10),
+    summed over samples. */
+double energyBeyond(const Line& line, double endSeconds, double sampleRate)
+{
+    const double energyAtEnd = std::pow(10.0, line.at(endSeconds) / 10.0);
+    return energyAtEnd * sampleRate * 10.0 / (-line.slope * std::log(10.0));
+}
+
 Truncation findTruncation(const std::vector<double>& energy, double sampleRate)
 {
     Truncation result;
-    size_t lastNonZero = energy.size();
-    while (lastNonZero > 0 && energy[lastNonZero - 1] == 0.0)
-        --lastNonZero;
-    result.end = lastNonZero;
+    const auto end = endOfSound(energy);
+    result.end = end;
 
-    const Envelope first(energy, lastNonZero, (size_t) juce::jmax(1.0, std::round(firstWindowSeconds * sampleRate)), sampleRate);
+    const auto firstWindow = (size_t) juce::jmax(1.0, std::round(firstWindowSeconds * sampleRate));
+    const Envelope first(energy, end, firstWindow, sampleRate);
     if (first.db.size() < 3)
         return result;
     const double peakDb = first.db[first.peak()];
 
-    const auto noiseTail = (size_t) ((double) lastNonZero * noiseTailFraction);
-    const bool endsInSilence = lastNonZero < energy.size()
-                               && lastNonZero < energy.size() - (size_t) ((double) energy.size() * noiseTailFraction);
-    if (endsInSilence)
+    // What stops while it still decays has no floor under it: its range is the decay's own, from
+    // the peak down to where it stops, and it is integrated as it is (a floor taken off there
+    // would be the decay itself, and would bend the whole curve down).
+    const double firstNoiseDb = lastTenthDb(energy, end);
+    const auto stopsHere = [&]
     {
-        // Nothing but the response itself: it is known down to where it stopped.
-        result.dynamicRangeDb = peakDb - first.db.back();
+        // The level where it stops: the mean of its last tenth, steadier than any one window.
+        result.dynamicRangeDb = peakDb - firstNoiseDb;
         return result;
-    }
-
-    double noiseDb = toDb(meanOf(energy, lastNonZero - noiseTail, lastNonZero));
-    if (! std::isfinite(noiseDb))
+    };
+    if (! std::isfinite(firstNoiseDb))
     {
         result.dynamicRangeDb = std::numeric_limits<double>::infinity();
         return result;
     }
-    auto line = first.fitBetween(peakDb, noiseDb + firstFitAboveNoiseDb);
-    if (! line.valid)
+    const auto estimate = firstFloorEstimate(first, peakDb, firstNoiseDb);
+    if (! estimate)
         return result; // no decay above the floor: no range
-    double crossing = line.reaches(noiseDb);
+    if (stopsWhileDecaying(energy, end, sampleRate, estimate->line))
+        return stopsHere();
+    const auto floor = refineFloor(energy, end, sampleRate, *estimate);
 
-    for (int iteration = 0; iteration < maximumIterations; ++iteration)
-    {
-        const double decayPer10DbSeconds = -10.0 / line.slope;
-        const double noiseFrom = (crossing + noiseAfterCrossingDb / 10.0 * decayPer10DbSeconds) * sampleRate;
-        const auto noiseStart = (size_t) juce::jlimit(0.0, (double) (lastNonZero - noiseTail), noiseFrom);
-        const double noiseEnergy = meanOf(energy, noiseStart, lastNonZero);
-        const double newNoiseDb = toDb(noiseEnergy);
-        if (! std::isfinite(newNoiseDb))
-            break;
-
-        // The decay alone (the floor's mean taken off), so the floor does not flatten its end.
-        const auto window = (size_t) juce::jlimit(1.0, (double) lastNonZero / 3.0,
-                                                  std::round(decayPer10DbSeconds / windowsPer10Db * sampleRate));
-        const Envelope envelope(energy, lastNonZero, window, sampleRate, noiseEnergy);
-
-        const auto late = envelope.fitBetween(newNoiseDb + lateFitAboveNoiseDb + lateFitRangeDb,
-                                              newNoiseDb + lateFitAboveNoiseDb);
-        if (! late.valid)
-            break;
-        noiseDb = newNoiseDb;
-        line = late;
-        const double previous = std::exchange(crossing, line.reaches(noiseDb));
-        if (std::abs(crossing - previous) < envelope.stepSeconds)
-            break;
-    }
-
-    result.dynamicRangeDb = peakDb - noiseDb;
-    result.noiseEnergy = std::pow(10.0, noiseDb / 10.0);
-    const double endSeconds = juce::jlimit(0.0, (double) lastNonZero / sampleRate, crossing);
+    result.dynamicRangeDb = peakDb - floor.noiseDb;
+    result.noiseEnergy = std::pow(10.0, floor.noiseDb / 10.0);
+    const double endSeconds = juce::jlimit(0.0, (double) end / sampleRate, floor.crossingSeconds);
     result.end = (size_t) std::round(endSeconds * sampleRate);
-    // The late decay continued beyond the truncation point: E(t) = E(te) 10^(slope (t - te) / 10),
-    // summed over samples.
-    const double energyAtEnd = std::pow(10.0, line.at(endSeconds) / 10.0);
-    result.tailEnergy = energyAtEnd * sampleRate * 10.0 / (-line.slope * std::log(10.0));
+    result.tailEnergy = energyBeyond(floor.line, endSeconds, sampleRate);
     return result;
 }
 
@@ -229,7 +302,7 @@ std::optional<double> decayTime(const std::vector<double>& curveDb, double sampl
     if (! line.valid || line.slope >= 0.0)
         return std::nullopt;
     const double seconds = -60.0 / line.slope;
-    if (bandwidthHz > 0.0 && bandwidthHz * seconds < minimumBandwidthTimesDecay)
+    if (bandwidthHz > 0.0 && bandwidthHz * seconds < measurableAboveBandwidthTimesDecay)
         return std::nullopt;
     return seconds;
 }
@@ -260,6 +333,26 @@ std::vector<double> channelSamples(const juce::AudioBuffer<float>& buffer, int c
 }
 } // namespace
 
+double lowEdgeHz(double centreHz)
+{
+    return centreHz / std::sqrt(2.0);
+}
+
+double highEdgeHz(double centreHz)
+{
+    return centreHz * std::sqrt(2.0);
+}
+
+double octaveBandwidthHz(double centreHz)
+{
+    return highEdgeHz(centreHz) - lowEdgeHz(centreHz);
+}
+
+bool Figures::isNearFilterRinging(const std::optional<double>& seconds) const
+{
+    return seconds && bandwidthHz > 0.0 && bandwidthHz * *seconds < markedBelowBandwidthTimesDecay;
+}
+
 std::optional<double> Figures::curvaturePercent() const
 {
     if (! t20 || ! t30)
@@ -276,11 +369,10 @@ bool Figures::isCurved() const
 std::vector<double> octaveBand(const std::vector<double>& signal, double sampleRate, double centreHz)
 {
     using Design = juce::dsp::FilterDesign<double>;
-    const double lowEdge = centreHz / std::sqrt(2.0), highEdge = centreHz * std::sqrt(2.0);
-    auto stages = Design::designIIRHighpassHighOrderButterworthMethod(lowEdge, sampleRate, filterOrder);
+    auto stages = Design::designIIRHighpassHighOrderButterworthMethod(lowEdgeHz(centreHz), sampleRate, filterOrder);
     // Near the Nyquist frequency the band is open at the top.
-    if (highEdge < 0.45 * sampleRate)
-        stages.addArray(Design::designIIRLowpassHighOrderButterworthMethod(highEdge, sampleRate, filterOrder));
+    if (isBelowHighestEdge(highEdgeHz(centreHz), sampleRate))
+        stages.addArray(Design::designIIRLowpassHighOrderButterworthMethod(highEdgeHz(centreHz), sampleRate, filterOrder));
 
     auto filtered = signal;
     runFilters(filtered, stages);
@@ -322,6 +414,7 @@ ChannelDecay analyseChannel(const std::vector<double>& response, double sampleRa
         value = toDb(value / total);
 
     auto& f = result.figures;
+    f.bandwidthHz = bandwidthHz;
     f.edt = decayTime(curveDb, sampleRate, 0.0, -10.0, result.dynamicRangeDb, bandwidthHz);
     f.t20 = decayTime(curveDb, sampleRate, -5.0, -25.0, result.dynamicRangeDb, bandwidthHz);
     f.t30 = decayTime(curveDb, sampleRate, -5.0, -35.0, result.dynamicRangeDb, bandwidthHz);
@@ -351,13 +444,13 @@ Analysis analyseImpulseResponse(const juce::AudioBuffer<float>& response, double
     // start), analysed from each band's own start on, which is never before its channel's.
     for (const auto centreHz : octaveCentresHz)
     {
-        if (centreHz / std::sqrt(2.0) >= 0.45 * sampleRate)
+        if (! isBelowHighestEdge(lowEdgeHz(centreHz), sampleRate))
             continue;
         Band band;
         band.centreHz = centreHz;
         for (size_t ch = 0; ch < signals.size(); ++ch)
             band.channels.push_back(analyseChannel(octaveBand(signals[ch], sampleRate, centreHz), sampleRate,
-                                                   centreHz / std::sqrt(2.0),
+                                                   octaveBandwidthHz(centreHz),
                                                    analysis.bands.front().channels[ch].startSeconds));
         analysis.bands.push_back(std::move(band));
     }
