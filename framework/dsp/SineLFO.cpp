@@ -29,6 +29,18 @@ bool SineLFO::advancePhases(float* phases, int numSamples) noexcept
     return wrapped;
 }
 
+void SineLFO::skip(int numSamples) noexcept
+{
+    auto p = phase;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        p = p + phaseIncrement;
+        if (p >= 1.0f)
+            p = (float) ((double) p - 1.0);
+    }
+    phase = p;
+}
+
 void SineLFO::fillBlock(float* output, int numSamples) noexcept
 {
     advancePhases(output, numSamples);
