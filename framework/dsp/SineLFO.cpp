@@ -1,5 +1,8 @@
 #include "framework/dsp/SineLFO.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace vantrel
 {
 
@@ -29,14 +32,40 @@ bool SineLFO::advancePhases(float* phases, int numSamples) noexcept
     return wrapped;
 }
 
+// Between two powers of two every float is a multiple of the same step, so adding the increment
+// rounds the same way at every phase there: each addition adds the same amount d. Two additions
+// that add the same amount show that (a tie rounded to even would alternate), and then m of them
+// are worked out at once, stopping short of the next power of two (where the rounding changes)
+// and of the wrap. The rest, a few samples per power of two, go one by one.
 void SineLFO::skip(int numSamples) noexcept
 {
     auto p = phase;
-    for (int i = 0; i < numSamples; ++i)
+    const auto increment = phaseIncrement;
+    while (numSamples > 0)
     {
-        p = p + phaseIncrement;
+        if (p > 0.0f && increment > 0.0f)
+        {
+            int exponent = 0;
+            std::frexp(p, &exponent);
+            const auto top = std::ldexp(1.0, exponent); // the next power of two, at most 1
+            const auto next = p + increment;
+            const auto d = next - p;
+            if (d > 0.0f && (next + increment) - next == d)
+            {
+                const auto room = top - (double) p - 2.0 * (double) std::max(d, increment);
+                const auto m = room > 0.0 ? (int) std::min((double) numSamples, std::floor(room / (double) d)) : 0;
+                if (m > 0)
+                {
+                    p = (float) ((double) p + (double) m * (double) d); // a multiple of the step below top: exact
+                    numSamples -= m;
+                    continue;
+                }
+            }
+        }
+        p = p + increment;
         if (p >= 1.0f)
             p = (float) ((double) p - 1.0);
+        --numSamples;
     }
     phase = p;
 }

@@ -4,6 +4,8 @@
 #include "framework/dsp/SilenceGate.h"
 #include "framework/dsp/SineLFO.h"
 
+#include <juce_core/juce_core.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -460,6 +462,35 @@ TEST(DspBlock, LfoBlocksEqualSampleBySample)
             plain.getNextSample();
         blocks.skip(n);
         ASSERT_EQ(blocks.getPhase(), plain.getPhase()) << n;
+    }
+}
+
+// skip() works out runs of additions at once; each must land where one by one lands, at the
+// engine's rates and at increments whose rounding ties, across every power of two and wrap.
+TEST(DspBlock, LfoSkipLandsOnThePhaseOfEverySample)
+{
+    struct Case { double rate, hertz; };
+    const Case cases[] = { { 48000.0, 0.8 }, { 44100.0, 0.1 }, { 96000.0, 0.5 }, { 22050.0, 0.8 },
+                           { 1000.0, 7.3 }, { 1.0, 0.375 },
+                           { 1.0, 0x1.00001p-10 } }; // half a step between 2^-6 and 2^-5: ties
+    for (const auto& c : cases)
+    {
+        vantrel::SineLFO plain, skipping;
+        for (auto* lfo : { &plain, &skipping })
+        {
+            lfo->setSampleRate(c.rate);
+            lfo->setFrequency(c.hertz);
+            lfo->resetPhase();
+        }
+        juce::Random random(17);
+        for (int stretch = 0; stretch < 300; ++stretch)
+        {
+            const auto n = stretch % 3 == 0 ? random.nextInt(5) : random.nextInt(20000);
+            for (int i = 0; i < n; ++i)
+                plain.getNextSample();
+            skipping.skip(n);
+            ASSERT_EQ(skipping.getPhase(), plain.getPhase()) << c.rate << " Hz, " << c.hertz << " Hz, stretch " << stretch;
+        }
     }
 }
 
