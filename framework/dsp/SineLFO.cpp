@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace vantrel
 {
@@ -32,6 +34,20 @@ bool SineLFO::advancePhases(float* phases, int numSamples) noexcept
     return wrapped;
 }
 
+namespace
+{
+/** The power of two above a positive normal float: its exponent plus one, its mantissa cleared. */
+float nextPowerOfTwo(float x) noexcept
+{
+    std::uint32_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    bits = (bits & 0x7f800000u) + 0x00800000u;
+    float power;
+    std::memcpy(&power, &bits, sizeof power);
+    return power;
+}
+} // namespace
+
 // Between two powers of two every float is a multiple of the same step, so adding the increment
 // rounds the same way at every phase there: each addition adds the same amount d. Two additions
 // that add the same amount show that (a tie rounded to even would alternate), and then m of them
@@ -45,9 +61,7 @@ void SineLFO::skip(int numSamples) noexcept
     {
         if (p > 0.0f && increment > 0.0f)
         {
-            int exponent = 0;
-            std::frexp(p, &exponent);
-            const auto top = std::ldexp(1.0, exponent); // the next power of two, at most 1
+            const auto top = (double) nextPowerOfTwo(p); // at most 1
             const auto next = p + increment;
             const auto d = next - p;
             if (d > 0.0f && (next + increment) - next == d)
