@@ -104,16 +104,26 @@ public:
     /** The wet signal alone, in place: each channel becomes the summed, high-passed output of the
         plates for its input, with no dry signal and no dry/wet or width gains. For an owner that
         mixes at another rate than the plates run. Non-finite input counts as silence, as in
-        processStereo(). */
-    void processWet(float* left, float* right, int numSamples) noexcept
+        processStereo(). Returns whether the engine slept through it all (the wet signal is then
+        exact zeros); an empty stretch is not silent. */
+    bool processWet(float* left, float* right, int numSamples) noexcept
     {
+        bool silent = numSamples > 0;
         for (int start = 0; start < numSamples; start += maxSliceLength)
         {
             const auto length = std::min(maxSliceLength, numSamples - start);
             const auto wet = processWetSlice(left + start, right + start, length);
+            if (wet.silent)
+            {
+                std::fill(left + start, left + start + length, 0.0f);
+                std::fill(right + start, right + start + length, 0.0f);
+                continue;
+            }
+            silent = false;
             std::copy(wet.left, wet.left + length, left + start);
             std::copy(wet.right, wet.right + length, right + start);
         }
+        return silent;
     }
 
     /** Replaces non-finite samples by 0 in place and copies the channel; finite samples are kept
@@ -169,11 +179,13 @@ public:
     static constexpr FilterSettings outputHighPass { juce::dsp::LadderFilterMode::HPF12, 300.0f, 0.0f, 3.0f };
 
 protected:
-    /** A slice's wet signal, in the engine's own buses: valid until the next slice. */
+    /** A slice's wet signal, in the engine's own buses: valid until the next slice. A silent
+        slice (an engine asleep) has exact zeros and nothing in the buses. */
     struct WetSlice
     {
         const float* left;
         const float* right;
+        bool silent = false;
     };
 
     /** Runs one slice of at most maxSliceLength samples through the filters and plates; its
@@ -184,7 +196,10 @@ protected:
     virtual void processSlice(float* left, float* right, int numSamples) noexcept
     {
         const auto wet = processWetSlice(left, right, numSamples);
-        mixOutputBlock(wet.left, wet.right, left, right, numSamples);
+        if (wet.silent)
+            mixSilentOutputBlock(left, right, numSamples);
+        else
+            mixOutputBlock(wet.left, wet.right, left, right, numSamples);
     }
 
     /** Gives each plate what it keeps whatever the parameters; the derived engine then calls
@@ -215,6 +230,8 @@ protected:
         return true;
     }
 
+    std::array<PlateType*, 4> allPlates() noexcept { return { &earlyPlate, &chainedPlate, &longPlate, &mainPlate }; }
+
     PlateType earlyPlate;
     PlateType mainPlate;
     PlateType chainedPlate;
@@ -237,7 +254,6 @@ private:
         plate.setTapGain(fixed.tapGain);
     }
 
-    std::array<PlateType*, 4> allPlates() noexcept { return { &earlyPlate, &chainedPlate, &longPlate, &mainPlate }; }
 
     /** Plate coefficient for a frequency in Hz: 1 − F / 22050 at 44.1 kHz, and the same pole per
         second at every other rate. The frequency is limited to [0, 22050] Hz (a non-number

@@ -56,9 +56,18 @@ void HostRateReverb::processResampledSlice(float* left, float* right, int numSam
 {
     MegaTZ5Reverb::takeFiniteInput(left, wetBus[0], numSamples);
     MegaTZ5Reverb::takeFiniteInput(right, wetBus[1], numSamples);
+    // Taken down, a sample just above the floor may fall below it: the host's input decides.
+    if (engine.isAsleep() && vantrel::SilenceGate::isAudible(wetBus[0], wetBus[1], numSamples))
+        engine.wake();
 
     const auto numLow = resampler.decimate(wetBus[0], wetBus[1], numSamples, lowBus[0], lowBus[1]);
-    engine.processWet(lowBus[0], lowBus[1], numLow);
+    if (engine.processWet(lowBus[0], lowBus[1], numLow))
+    {
+        // The engine sleeps: what the way up still held is below the floor as well.
+        resampler.interpolateSilence(numLow, numSamples);
+        mixSilentOutputBlock(left, right, numSamples);
+        return;
+    }
     resampler.interpolate(lowBus[0], lowBus[1], numLow, wetBus[0], wetBus[1], numSamples);
 
     mixOutputBlock(wetBus[0], wetBus[1], left, right, numSamples);

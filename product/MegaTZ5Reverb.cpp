@@ -1,6 +1,7 @@
 #include "product/MegaTZ5Reverb.h"
 
 #include <algorithm>
+#include <cmath>
 
 MegaTZ5Reverb::MegaTZ5Reverb()
 {
@@ -18,18 +19,60 @@ void MegaTZ5Reverb::setSampleRate(double newSampleRate)
         inputFilters.setLane(2 + channel, inputLowPass, newSampleRate);
         outputFilter.setLane(channel, outputHighPass, newSampleRate);
     }
+    // The longest path: through both early plates behind the longest pre-delay their lines hold.
+    gate.setHoldSamples((int) std::ceil(latestOnsetMs((float) plateTuning::maximumPreDelayMs) * newSampleRate / 1000.0));
     reset();
 }
 
-// The slice runs in chunks through input filters, plates and output filter. The early, long and
-// main plates take chunk t side by side with the chained plate on chunk t − 1 (it is fed by what
-// the early plate gives); after that step, the output filter takes chunk t − 1 while the input
-// filters take chunk t + 1, so the two filters' sample-by-sample chains overlap.
+void MegaTZ5Reverb::reset()
+{
+    FourPlateEngine::reset();
+    gate.wake();
+}
+
+// Asleep, a quiet slice costs the check of its input; awake, the slice runs and its input and
+// output are checked (a signal is found in its first samples).
 MegaTZ5Reverb::WetSlice MegaTZ5Reverb::processWetSlice(float* left, float* right, int numSamples) noexcept
 {
     takeFiniteInput(left, mixBus[0], numSamples);
     takeFiniteInput(right, mixBus[1], numSamples);
+    const WetSlice wet { mixBus[0], mixBus[1] };
 
+    const bool inputAudible = vantrel::SilenceGate::isAudible(mixBus[0], mixBus[1], numSamples);
+    if (gate.isAsleep())
+    {
+        if (! inputAudible)
+        {
+            for (auto* plate : allPlates())
+                plate->keepTime(numSamples);
+            return { wet.left, wet.right, true };
+        }
+        gate.wake(); // the state is clear: the slice starts from silence
+    }
+
+    processPlatesAndFilters(numSamples);
+
+    const bool outputAudible = vantrel::SilenceGate::isAudible(wet.left, wet.right, numSamples);
+    if (gate.fallsAsleepAfter(! inputAudible && ! outputAudible, numSamples))
+        fallAsleep();
+    return wet;
+}
+
+// What the engine holds is below the floor and stays there: cleared, it gives silence at once.
+void MegaTZ5Reverb::fallAsleep() noexcept
+{
+    for (auto* plate : allPlates())
+        plate->clearAudio();
+    inputFilters.reset();
+    outputFilter.reset();
+}
+
+// The slice in mixBus runs in chunks through input filters, plates and output filter. The early,
+// long and main plates take chunk t side by side with the chained plate on chunk t − 1 (it is fed
+// by what the early plate gives); after that step, the output filter takes chunk t − 1 while the
+// input filters take chunk t + 1, so the two filters' sample-by-sample chains overlap.
+void MegaTZ5Reverb::processPlatesAndFilters(int numSamples) noexcept
+{
     const auto chunk = chunkLength();
     const auto numChunks = (numSamples + chunk - 1) / chunk;
     const auto startOf = [chunk, numSamples](int t) { return std::clamp(t * chunk, 0, numSamples); };
@@ -49,8 +92,6 @@ MegaTZ5Reverb::WetSlice MegaTZ5Reverb::processWetSlice(float* left, float* right
                                                             mixBus[1] + previous, lengthOf(t - 1));
         fillPlateBuses(next, lengthOf(t + 1));
     }
-
-    return { mixBus[0], mixBus[1] };
 }
 
 int MegaTZ5Reverb::chunkLength() const noexcept

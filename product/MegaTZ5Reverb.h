@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/dsp/LadderFilterLanes.h"
+#include "framework/dsp/SilenceGate.h"
 #include "product/FourPlateEngine.h"
 #include "product/VantrelPlateReverb.h"
 
@@ -24,6 +25,20 @@ public:
         runs. A rate that is not a finite number in (0, 768000] is ignored. */
     void setSampleRate(double newSampleRate) override;
 
+    /** Clears the four plates and wakes the engine (the filters are cleared by setSampleRate()). */
+    void reset() override;
+
+    /** Whether the engine sleeps: its input and its wet output stayed at or below the floor
+        (vantrel::SilenceGate) for as long as the longest path takes to empty, so its state was
+        cleared and its wet output is silent, at no cost, until an input block rises above the
+        floor. The dry signal and the output law go on; parameter changes are taken as always, and
+        the oscillators and ramps move on while it sleeps, so it wakes where it would have been. */
+    bool isAsleep() const noexcept { return gate.isAsleep(); }
+
+    /** Wakes the engine as an input above the floor does: for an owner that sees the input before
+        the engine does (the engine then takes it at another rate). */
+    void wake() noexcept { gate.wake(); }
+
 private:
     using Bus = float[2][maxSliceLength];
 
@@ -33,12 +48,15 @@ private:
 
     WetSlice processWetSlice(float* left, float* right, int numSamples) noexcept override;
     int chunkLength() const noexcept;
+    void processPlatesAndFilters(int numSamples) noexcept;
+    void fallAsleep() noexcept;
     void fillPlateBuses(int start, int length) noexcept;
     void sumWet(int start, int length) noexcept;
     void processPlates(int start, int length, int chainedStart, int chainedLength) noexcept;
 
     vantrel::LadderFilterLanes inputFilters; // high-pass (lanes 0, 1), then low-pass (lanes 2, 3)
     vantrel::LadderFilterLanes outputFilter; // high-pass on the summed wet signal (lanes 0, 1)
+    vantrel::SilenceGate gate;
     Bus mixBus {};   // copy of the input, later the summed wet signal
     Bus mainBus {};
     Bus earlyBus {}; // input × earlyLevel through earlyPlate, then chainedPlate

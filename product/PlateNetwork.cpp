@@ -98,6 +98,18 @@ void PlateNetwork::setDamping(float value)
 void PlateNetwork::reset()
 {
     lfo.resetPhase();
+    clearLinesAndFilters();
+}
+
+void PlateNetwork::clearAudio() noexcept
+{
+    clearLinesAndFilters();
+    feedback = 0.0f;
+    highPass.state = 0.0f;
+}
+
+void PlateNetwork::clearLinesAndFilters() noexcept
+{
     bandwidthFilter.state = damping1.state = damping2.state = 0.0f;
     preDelay.reset();
     for (const auto& tuning : plateTuning::lines)

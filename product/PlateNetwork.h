@@ -42,6 +42,16 @@ public:
         sample survive, so a faint residue may follow. */
     void reset() override;
 
+    /** Clears all audio state, the feedback sample and the high-pass state too; the oscillator's
+        phase and the ramps stay. */
+    void clearAudio() noexcept;
+    /** What numSamples samples move on whatever the audio: the oscillator's phase and the ramps. */
+    void keepTime(int numSamples) noexcept
+    {
+        lfo.skip(numSamples);
+        skipRamps(numSamples);
+    }
+
     /** Modulation rate in Hz; reaches the oscillator at the next setSampleRate(). */
     void setLfoRate(float hertz) noexcept { lfoRate = hertz; }
     /** Scale of every output tap. */
@@ -95,4 +105,5 @@ private:
     /** The line to size, place and clear; these operations mean the same for a plain delay and
         an all-pass. */
     vantrel::InterpolatedDelay& lineToPrepare(Line which) noexcept;
+    void clearLinesAndFilters() noexcept;
 };

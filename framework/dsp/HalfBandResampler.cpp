@@ -89,4 +89,15 @@ void HalfBandResampler::interpolate(const float* lowLeft, const float* lowRight,
         std::copy(upOutput[ch] + numSamples, upOutput[ch] + available, upOutput[ch]);
 }
 
+void HalfBandResampler::interpolateSilence(int numLow, int numSamples) noexcept
+{
+    if (factor == 1)
+        return;
+    steepUp.reset();
+    wideUp.reset();
+    waitingUp = waitingUp + numLow * factor - numSamples;
+    for (int ch = 0; ch < 2; ++ch)
+        std::fill(upOutput[ch], upOutput[ch] + waitingUp, 0.0f);
+}
+
 } // namespace vantrel

@@ -46,6 +46,11 @@ public:
     void interpolate(const float* lowLeft, const float* lowRight, int numLow, float* left, float* right,
                      int numSamples) noexcept;
 
+    /** interpolate() of numLow samples of silence once silence has emptied the way up: its
+        filters and waiting samples are cleared, and the host block's numSamples are all zero
+        (nothing is written). */
+    void interpolateSilence(int numLow, int numSamples) noexcept;
+
 private:
     using Steep = HalfBandStage<4>;
     using Wide = HalfBandStage<2>;

@@ -52,6 +52,17 @@ struct LinearSmoother
             output[i] = target;
     }
 
+    /** Same as numSamples calls of getNextValue(), their values unused: a running ramp ends
+        exactly where it would have. */
+    void skip(int numSamples) noexcept
+    {
+        for (; numSamples > 0 && countdown > 0; --numSamples)
+        {
+            current = current + step;
+            --countdown;
+        }
+    }
+
     /** Sets the length of later ramps and ends a running one at its target, where the next
         ramp then starts: from the value the listener hears, not from where the ramp stopped. */
     void setRampLength(int numSamples) noexcept

@@ -53,6 +53,27 @@ void ReverbBase::mixOutputBlock(const float* yL, const float* yR, float* left, f
         mixConstant(yL + i, yR + i, left + i, right + i, numSamples - i, dryGain.target, wetGain1.target, wetGain2.target);
 }
 
+void ReverbBase::mixSilentOutputBlock(float* left, float* right, int numSamples) noexcept
+{
+    wetGain1.skip(numSamples);
+    wetGain2.skip(numSamples);
+    int i = 0;
+    for (; i < numSamples && (left == right || dryGain.isRamping()); ++i)
+    {
+        const auto dry = dryGain.getNextValue();
+        left[i] = dry * left[i];
+        right[i] = dry * right[i];
+    }
+    const auto dry = dryGain.target;
+    if (i == numSamples || dry == 1.0f)
+        return;
+    for (; i < numSamples; ++i)
+    {
+        left[i] = dry * left[i];
+        right[i] = dry * right[i];
+    }
+}
+
 void ReverbBase::updateOutputGains() noexcept
 {
     dryGain.setTargetValue(2.0f * dryLevel);

@@ -52,6 +52,17 @@ protected:
         right = wet1 * yR + wet2 * yL + dry * right;
     }
 
+    /** mixOutputBlock() where both reverb outputs are silent: the ramps move on as they would,
+        the dry input is scaled by the dry gain. The same samples but for the sign of a zero. */
+    void mixSilentOutputBlock(float* left, float* right, int numSamples) noexcept;
+
+    /** Moves every ramp on as numSamples samples would. */
+    void skipRamps(int numSamples) noexcept
+    {
+        for (auto* smoother : { &sizeSmoother, &dryGain, &wetGain1, &wetGain2 })
+            smoother->skip(numSamples);
+    }
+
     /** mixOutput() for a block: yL, yR are the reverb outputs, left and right the dry input,
         overwritten with the mix. yL and yR must not overlap left or right. */
     void mixOutputBlock(const float* yL, const float* yR, float* left, float* right, int numSamples) noexcept;

@@ -33,6 +33,9 @@ public:
         sample of the block is below zero; otherwise fills output like fillBlock() and returns true. */
     bool fillBlockIfAnyAboveZero(float* output, int numSamples) noexcept;
 
+    /** Advances the phase as numSamples calls of getNextSample() do, without working out the wave. */
+    void skip(int numSamples) noexcept;
+
     /** Phases from belowZeroFrom to belowZeroTo give a value below zero: the sine is negative
         over (0, 0.5), and these bounds keep clear of where the approximation meets zero. */
     static constexpr float belowZeroFrom = 0.01f, belowZeroTo = 0.49f;

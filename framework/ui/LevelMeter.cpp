@@ -2,6 +2,7 @@
 
 #include "framework/core/ReverseListenerList.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vantrel
@@ -66,9 +67,19 @@ void LevelMeter::removeListener(Listener* listener)
         stopTimer();
 }
 
-void LevelMeter::pushSamples(const float* channel0, const float* channel1, int numSamples) noexcept
+namespace
+{
+void storeMagnitudes(const float* __restrict from, float* __restrict to, int numSamples) noexcept
 {
     for (int i = 0; i < numSamples; ++i)
+        to[i] = std::abs(from[i]);
+}
+} // namespace
+
+// In runs up to the end of the block being collected, each one vector loop per channel.
+void LevelMeter::pushSamples(const float* channel0, const float* channel1, int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples;)
     {
         if (writeIndex == blockSize)
         {
@@ -81,9 +92,11 @@ void LevelMeter::pushSamples(const float* channel0, const float* channel1, int n
             writeIndex = 0;
         }
 
-        collect[0][writeIndex] = std::abs(channel0[i]);
-        collect[1][writeIndex] = std::abs(channel1[i]);
-        ++writeIndex;
+        const auto run = std::min(numSamples - i, blockSize - writeIndex);
+        storeMagnitudes(channel0 + i, collect[0] + writeIndex, run);
+        storeMagnitudes(channel1 + i, collect[1] + writeIndex, run);
+        writeIndex += run;
+        i += run;
     }
 }
 

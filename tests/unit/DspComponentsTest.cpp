@@ -1,10 +1,14 @@
 #include "framework/dsp/AllpassFilterDelay.h"
 #include "framework/dsp/InterpolatedDelay.h"
 #include "framework/dsp/ReverbBase.h"
+#include "framework/dsp/SilenceGate.h"
 #include "framework/dsp/SineLFO.h"
+
+#include <juce_core/juce_core.h>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <vector>
 
@@ -175,6 +179,7 @@ struct ProbeReverb final : vantrel::ReverbBase
     void reset() override {}
     using ReverbBase::dryGain;
     using ReverbBase::sizeSmoother;
+    using ReverbBase::skipRamps;
     using ReverbBase::wetGain1;
     using ReverbBase::wetGain2;
 };
@@ -449,6 +454,97 @@ TEST(DspBlock, LfoBlocksEqualSampleBySample)
     blocks.fillBlock(actual.data(), 333);
     blocks.fillBlock(actual.data() + 333, 667);
     EXPECT_EQ(actual, expected);
+
+    // Skipped samples move the phase exactly as much, across wraps.
+    for (int n : { 1, 250, 4000 })
+    {
+        for (int i = 0; i < n; ++i)
+            plain.getNextSample();
+        blocks.skip(n);
+        ASSERT_EQ(blocks.getPhase(), plain.getPhase()) << n;
+    }
+}
+
+// skip() works out runs of additions at once; each must land where one by one lands, at the
+// engine's rates and at increments whose rounding ties, across every power of two and wrap.
+TEST(DspBlock, LfoSkipLandsOnThePhaseOfEverySample)
+{
+    struct Case { double rate, hertz; };
+    const Case cases[] = { { 48000.0, 0.8 }, { 44100.0, 0.1 }, { 96000.0, 0.5 }, { 22050.0, 0.8 },
+                           { 1000.0, 7.3 }, { 1.0, 0.375 },
+                           { 1.0, 0x1.00001p-10 } }; // half a step between 2^-6 and 2^-5: ties
+    for (const auto& c : cases)
+    {
+        vantrel::SineLFO plain, skipping;
+        for (auto* lfo : { &plain, &skipping })
+        {
+            lfo->setSampleRate(c.rate);
+            lfo->setFrequency(c.hertz);
+            lfo->resetPhase();
+        }
+        juce::Random random(17);
+        for (int stretch = 0; stretch < 300; ++stretch)
+        {
+            const auto n = stretch % 3 == 0 ? random.nextInt(5) : random.nextInt(20000);
+            for (int i = 0; i < n; ++i)
+                plain.getNextSample();
+            skipping.skip(n);
+            ASSERT_EQ(skipping.getPhase(), plain.getPhase()) << c.rate << " Hz, " << c.hertz << " Hz, stretch " << stretch;
+        }
+    }
+}
+
+// A skipped stretch leaves a ramp where as many samples would: the next ramp starts from there.
+TEST(DspReverbBase, SkippedRampsEndWhereSamplesWouldHaveLeftThem)
+{
+    ProbeReverb plain, skipping;
+    for (auto* reverb : { &plain, &skipping })
+    {
+        reverb->setSampleRate(1000.0); // 30-sample ramps
+        reverb->setSize(0.3f);
+        reverb->setMix(0.8f);
+    }
+    for (int n : { 7, 1, 40, 0 })
+    {
+        for (int i = 0; i < n; ++i)
+            for (auto* smoother : { &plain.sizeSmoother, &plain.dryGain, &plain.wetGain1, &plain.wetGain2 })
+                smoother->getNextValue();
+        skipping.skipRamps(n);
+        for (auto* reverb : { &plain, &skipping })
+        {
+            reverb->setSize(0.9f - 0.1f * (float) n);
+            reverb->setWidth(0.1f * (float) n);
+        }
+    }
+    for (int i = 0; i < 31; ++i)
+    {
+        ASSERT_EQ(skipping.sizeSmoother.getNextValue(), plain.sizeSmoother.getNextValue()) << i;
+        ASSERT_EQ(skipping.wetGain1.getNextValue(), plain.wetGain1.getNextValue()) << i;
+        ASSERT_EQ(skipping.wetGain2.getNextValue(), plain.wetGain2.getNextValue()) << i;
+        ASSERT_EQ(skipping.dryGain.getNextValue(), plain.dryGain.getNextValue()) << i;
+    }
+}
+
+TEST(DspSilenceGate, AudibleMeansAboveMinus120DecibelsAtAnySample)
+{
+    using vantrel::SilenceGate;
+    EXPECT_NEAR(SilenceGate::floor, std::pow(10.0f, SilenceGate::floorDb / 20.0f), 1.0e-12f);
+    const auto above = std::nextafter(SilenceGate::floor, 1.0f);
+    struct Case { float value; int at, length; bool audible; };
+    const Case cases[] = {
+        { SilenceGate::floor, 5, 40, false }, { -SilenceGate::floor, 39, 40, false },
+        { above, 0, 40, true },              { -above, 39, 40, true },
+        { above, 17, 18, true },             { 1.0f, 3, 4, true },
+        { 0.0f, 0, 0, false },
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<float> samples((size_t) c.length + 1, 0.5f * SilenceGate::floor);
+        samples.back() = 1.0f; // past the end: never looked at
+        if (c.length > 0)
+            samples[(size_t) c.at] = c.value;
+        EXPECT_EQ(SilenceGate::isAudible(samples.data(), c.length), c.audible) << c.value << " at " << c.at;
+    }
 }
 
 TEST(DspBlock, LfoSkipsOnlyBlocksBelowZero)

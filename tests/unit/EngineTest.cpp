@@ -1,10 +1,15 @@
 #include "framework/analysis/DecayAnalysis.h"
+#include "framework/dsp/SilenceGate.h"
+#include "product/HostRateReverb.h"
 #include "product/MegaTZ5Reverb.h"
+#include "reference/EngineReference.h"
 #include "tests/support/EngineAudio.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -208,5 +213,131 @@ TEST(EngineSampleRate, DecayPerOctaveBandIsTheSameAtEveryRate)
             EXPECT_GT(reference[b], 1.0); // a long enough decay to measure
             EXPECT_NEAR(times[b] / reference[b], 1.0, 0.06) << times[b] << " s against " << reference[b] << " s";
         }
+    }
+}
+
+namespace
+{
+/** Silent blocks of 512 through `engine` (and the same through `alsoThrough`, when given) until it
+    sleeps; false if it is still awake after `limitSeconds`. */
+template <typename Engine, typename Other = Engine>
+bool sleepsWithin(Engine& engine, double sampleRate, double limitSeconds, const Stereo& quiet, Other* alsoThrough = nullptr,
+                  const std::function<bool()>& isAsleep = {})
+{
+    for (double t = 0.0; t < limitSeconds; t += 512.0 / sampleRate)
+    {
+        auto a = quiet;
+        render(engine, a);
+        if (alsoThrough != nullptr)
+        {
+            auto b = quiet;
+            render(*alsoThrough, b);
+        }
+        if (isAsleep())
+            return true;
+    }
+    return false;
+}
+
+Stereo silence(int numSamples)
+{
+    return { std::vector<float>((size_t) numSamples), std::vector<float>((size_t) numSamples) };
+}
+
+float largestDifference(const Stereo& a, const Stereo& b)
+{
+    float largest = 0.0f;
+    for (size_t i = 0; i < a.left.size(); ++i)
+        largest = std::max({ largest, std::abs(a.left[i] - b.left[i]), std::abs(a.right[i] - b.right[i]) });
+    return largest;
+}
+} // namespace
+
+// The plain reference engine never sleeps. The product sleeps once its tail has faded, takes
+// parameter changes while asleep (ramps running), and wakes on a lone sample in mid-block: from
+// then on it stays within the floor of the reference, whose lines still hold the faded tail.
+TEST(EngineSleep, SleptAndWokenStaysWithinTheFloorOfAnEngineThatNeverSlept)
+{
+    constexpr double rate = 48000.0;
+    const auto settings = engineSettings({ { size, 0.4f }, { mix, 1.0f }, { predelay, 5.0f } });
+    auto product = startedEngine(rate, settings);
+    auto never = tz5test::startedEngine<reference::ReferenceEngine>(rate, settings);
+    const auto both = [&](const Stereo& input) {
+        auto out = render(*product, input);
+        EXPECT_TRUE(sameAudio(out, render(*never, input)));
+    };
+
+    both(noise(12000));
+    ASSERT_TRUE(sleepsWithin(*product, rate, 20.0, silence(512), never.get(), [&] { return product->isAsleep(); }));
+
+    // Asleep: exact silence (fully wet), then changes whose ramps are still running at the wake.
+    auto asleep = render(*product, silence(512));
+    EXPECT_TRUE(sameAudio(asleep, silence(512)));
+    render(*never, silence(512));
+    const auto change = [](auto& engine) {
+        engine.setSize(0.7f);
+        engine.setWidth(0.2f);
+        engine.setMix(0.6f);
+        engine.setPreDelay(12.0f);
+        engine.setModulation(1.5);
+        engine.setBandwidth(9000.0f);
+        engine.setDamping(6000.0f);
+        engine.setEarlyLevel(1.2f);
+    };
+    change(*product);
+    change(*never);
+    for (int block = 0; block < 2; ++block)
+    {
+        const auto quiet = silence(300);
+        EXPECT_LE(largestDifference(render(*product, quiet), render(*never, quiet)), vantrel::SilenceGate::floor);
+    }
+    ASSERT_TRUE(product->isAsleep());
+
+    // The first sample above the floor, in the middle of a block, then the response.
+    auto waking = silence(512);
+    waking.left[300] = 0.8f;
+    waking.right[300] = -0.3f;
+    auto input = silence(48000);
+    const auto burst = noise(4800, 99, 0.25f);
+    std::copy(burst.left.begin(), burst.left.end(), input.left.begin() + 20000);
+    std::copy(burst.right.begin(), burst.right.end(), input.right.begin() + 20000);
+
+    const auto woken = render(*product, waking);
+    EXPECT_FALSE(product->isAsleep());
+    const auto neverSlept = render(*never, waking);
+    EXPECT_LE(largestDifference(woken, neverSlept), vantrel::SilenceGate::floor);
+    EXPECT_GT(std::abs(woken.left[300]), 0.3f) << "the first sample, with the dry gain part-way down its ramp";
+
+    const auto after = render(*product, input);
+    const auto expected = render(*never, input);
+    EXPECT_LE(largestDifference(after, expected), vantrel::SilenceGate::floor);
+    float heard = 0.0f;
+    for (int i = 0; i < 20000; ++i)
+        heard = std::max(heard, std::abs(after.left[(size_t) i]));
+    EXPECT_GT(heard, 100.0f * vantrel::SilenceGate::floor) << "the lone sample's reverberation";
+}
+
+// A 24-bit host's dither lets the reverb fall asleep; one sample just above it wakes
+// it, also where the plates run at half the host's rate (the host's input decides there).
+TEST(EngineSleep, DitherBelowTheFloorLetsItSleepAndASampleAboveWakesIt)
+{
+    for (const double rate : { 44100.0, 96000.0 })
+    {
+        SCOPED_TRACE(rate);
+        auto reverb = tz5test::startedEngine<HostRateReverb>(rate, engineSettings({ { size, 0.3f } }));
+        auto burst = noise(8000);
+        render(*reverb, burst);
+        const auto dither = noise(512, 7, std::ldexp(1.0f, -22)); // two steps of 24 bits, −132 dBFS
+        ASSERT_TRUE(sleepsWithin(*reverb, rate, 20.0, dither, (HostRateReverb*) nullptr,
+                                 [&] { return reverb->getEngine().isAsleep(); }));
+
+        // Asleep, the dry signal passes (a dry gain of 1 at the default mix) and no wet is added.
+        auto out = render(*reverb, dither);
+        EXPECT_TRUE(sameAudio(out, dither));
+
+        auto waking = dither;
+        waking.right[200] = -std::nextafter(vantrel::SilenceGate::floor, 1.0f);
+        render(*reverb, waking);
+        EXPECT_FALSE(reverb->getEngine().isAsleep());
     }
 }
