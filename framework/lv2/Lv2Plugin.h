@@ -33,10 +33,14 @@ struct Product
     One LV2 instance: a processor with its parameters as control ports (ports.h gives the
     layout), in the units their value texts show (ObloAudioParameter::getDisplayScale).
 
-    Threads, as LV2 defines them: the constructor, activate, deactivate, save and restore are
-    never called while run() runs (instantiation class), so run() needs no lock against them.
-    run() is the audio thread: it allocates nothing, takes no lock and never waits. The editor
-    (UiInstance) runs on the host's UI thread and reaches the processor directly.
+    Threads, as LV2 defines them: the constructor, activate, deactivate and restore are never
+    called while run() runs (instantiation class), so run() needs no lock against them. save()
+    may run beside run(): it reads the parameters' values and the editor size (atomics) and the
+    state's names and properties (under the state's lock, which run() never takes), and run()
+    writes nothing else that save() reads. run() is the audio thread: it allocates nothing, takes
+    no lock and never waits. The editor (UiInstance) runs on the host's UI thread and reaches the
+    processor directly; its preset loads swap their values in beside run(), which takes a whole
+    state or none of it (PluginState::getSwapSequence).
 
     Host features are all optional: urid:map enables the state interface, options announce the
     largest block (longer blocks are cut into pieces of that length; without it, maxBlock).

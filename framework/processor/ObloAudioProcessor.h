@@ -39,9 +39,9 @@ public:
     /** Stores the editor size (when known) as "UIWidth"/"UIHeight" and writes the state tree,
         with the other A/B slot, in JUCE's binary XML wrapper. */
     void getStateInformation(juce::MemoryBlock& destData) override;
-    /** Loads a host chunk (PluginState::loadFromBinary: the callback lock only for the swap),
-        then reads the editor size and the other A/B slot back (a chunk without one opens as
-        A = B). */
+    /** Loads a host chunk (PluginState::loadFromBinary: no lock the audio thread takes, never
+        suspending it), then reads the editor size and the other A/B slot back (a chunk without
+        one opens as A = B). Any thread but the audio thread, beside processBlock. */
     void setStateInformation(const void* data, int sizeInBytes) override;
 
     const juce::String getInputChannelName(int index) const override { return juce::String(index + 1); }
