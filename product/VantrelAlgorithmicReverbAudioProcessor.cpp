@@ -124,6 +124,12 @@ void VantrelAlgorithmicReverbAudioProcessor::prepareToPlay(double sampleRate, in
     reverb.setSampleRate(sampleRate);
 }
 
+void VantrelAlgorithmicReverbAudioProcessor::restartProcessing() noexcept
+{
+    handOverParameterChanges();
+    reverb.restart();
+}
+
 void VantrelAlgorithmicReverbAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     handOverParameterChanges();

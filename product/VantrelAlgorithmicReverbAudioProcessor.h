@@ -33,6 +33,10 @@ public:
     void prepareToPlay(double sampleRate, int maximumExpectedSamplesPerBlock) override;
     void releaseResources() override {}
 
+    /** Hands over pending parameter values and restarts the reverb at its rate
+        (HostRateReverb::restart): what prepareToPlay at the same rate does, allocation-free. */
+    void restartProcessing() noexcept override;
+
     /** Audio thread. Blocks of any length; one channel is processed as a stereo pair whose right
         half is discarded. Takes no lock, allocates nothing. */
     void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;

@@ -89,7 +89,7 @@ private:
     void applyPortValues(PortSync sync) noexcept;
     void processPiece(const float* inL, const float* inR, float* outL, float* outR, int numSamples) noexcept;
     bool restoreState(const juce::String& xmlText);
-    bool restoreEarlierState(const juce::String& base64Blob);
+    bool restoreJuceWrapperState(const juce::String& base64Blob);
     LV2_URID map(const char* uri) const;
 
     const juce::ScopedJuceInitialiser_GUI juceInitialiser;
@@ -113,11 +113,12 @@ private:
     std::unique_ptr<std::atomic<float>[]> editorEchoes;
     /** Written by activate and restore (never concurrent with run), read and reset by run(). */
     std::atomic<PortSync> nextSync { PortSync::all };
-    /** Set by activate; the first run() after it prepares again at the ports' start values, so
-        they are heard from the first sample without a ramp. */
+    /** Set by activate; the first run() after it restarts the processor at the ports' start
+        values (ObloAudioProcessor::restartProcessing, allocation-free), so they are heard from
+        the first sample without a ramp. */
     std::atomic<bool> startPending { false };
 
-    LV2_URID stateKey = 0, earlierStateKey = 0, atomString = 0;
+    LV2_URID stateKey = 0, juceWrapperStateKey = 0, atomString = 0;
 
     JUCE_DECLARE_NON_COPYABLE(PluginInstance)
 };

@@ -49,6 +49,13 @@ public:
     bool isInputChannelStereoPair(int) const override { return true; }
     bool isOutputChannelStereoPair(int) const override { return true; }
 
+    /** Starts processing afresh as prepareToPlay at the rate it was last given leaves the
+        processor (the engine cleared, the parameters' current values taken without a ramp), but
+        on the audio thread: it allocates nothing, takes no lock and never waits. A host that
+        restarts between blocks without another prepareToPlay (our LV2 after activate) calls it.
+        The base has nothing to restart. */
+    virtual void restartProcessing() noexcept {}
+
     /** Translates a parameter value read from a tree whose PresetVersion is 0. The loading
         thread; the base returns the value unchanged. */
     virtual float convertLegacyParameterValue(const juce::String& parameterID, float value);
