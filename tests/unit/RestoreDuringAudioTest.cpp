@@ -3,6 +3,7 @@
 #include "product/EngineParameters.h"
 #include "product/ReverbParameters.h"
 #include "product/VantrelAlgorithmicReverbAudioProcessor.h"
+#include "tests/support/BusyThread.h"
 
 #include <algorithm>
 #include <atomic>
@@ -10,21 +11,6 @@
 #include <iostream>
 #include <thread>
 #include <vector>
-
-namespace
-{
-/** Keeps one core busy until told to stop. */
-struct BusyThread
-{
-    std::atomic<bool>& stop;
-    std::thread thread { [this] {
-        volatile double x = 1.0;
-        while (! stop.load(std::memory_order_relaxed))
-            x = x * 1.0000001 + 1.0e-9;
-    } };
-    ~BusyThread() { thread.join(); }
-};
-} // namespace
 
 // A host restoring state every millisecond while its audio thread runs blocks of 64 at 48 kHz
 // (one every 1.33 ms, as a sound card asks for them) under the callback lock, as JUCE's wrappers
@@ -60,7 +46,7 @@ TEST(RestoreDuringAudio, NoBlockWaitsOrIsSilencedAndEachHandsTheEngineOneWholeSt
 
     constexpr int restores = 500;
     std::atomic<bool> hostDone { false };
-    BusyThread busy[] { { hostDone }, { hostDone } };
+    const tz5test::BusyThread busy[] { { hostDone }, { hostDone } };
     std::thread host([&] {
         for (int i = 1; i <= restores; ++i)
         {
