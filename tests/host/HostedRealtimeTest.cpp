@@ -32,14 +32,55 @@ bool isAllocatorFrame(const std::string& function)
         || function.find("std::_Vector_base") != std::string::npos;
 }
 
-/** Our code: the framework's, the product's, and the engine's own classes. */
-bool isOurs(const std::string& function)
+/** The qualified name of a demangled function: without its return type, its arguments and
+    "(anonymous namespace)". */
+std::string qualifiedName(std::string function)
 {
-    for (const char* ours : { "vantrel::", "VantrelAlgorithmic", "MegaTZ5Reverb", "VantrelPlateReverb", "PlateNetwork",
-                              "FourPlateEngine", "TZ5" })
-        if (function.find(ours) != std::string::npos)
+    for (std::string anonymous = "(anonymous namespace)::"; function.find(anonymous) != std::string::npos;)
+        function.erase(function.find(anonymous), anonymous.size());
+    int depth = 0;
+    size_t start = 0;
+    for (size_t i = 0; i < function.size(); ++i)
+    {
+        const char c = function[i];
+        if (c == '<')
+            ++depth;
+        else if (c == '>')
+            --depth;
+        else if (depth == 0 && c == ' ')
+            start = i + 1;
+        else if (depth == 0 && c == '(')
+            return function.substr(start, i - start);
+    }
+    return function.substr(start);
+}
+
+/** Code that others wrote and the plug-in's library carries: JUCE (the wrapper included), the
+    VST3 SDK, the standard library. Everything else in the library is ours, the product's classes
+    included whatever their names. */
+bool isOthers(const std::string& function)
+{
+    if (isAllocatorFrame(function))
+        return true;
+    const auto name = qualifiedName(function);
+    for (const char* prefix : { "juce::", "Steinberg::", "VST3::", "std::", "__gnu_cxx::", "__cxa" })
+        if (name.rfind(prefix, 0) == 0)
             return true;
     return false;
+}
+
+/** A frame's functions (an inlined chain, "inner < outer") of which any is ours. */
+bool isOurs(const std::string& functions)
+{
+    for (size_t start = 0;;)
+    {
+        const auto end = functions.find(" < ", start);
+        if (! isOthers(functions.substr(start, end - start)))
+            return true;
+        if (end == std::string::npos)
+            return false;
+        start = end + 3;
+    }
 }
 
 struct Verdicts
