@@ -11,7 +11,7 @@
 #include "framework/core/ReverseListenerList.h"
 #include "framework/core/SwapSequence.h"
 #include "framework/parameters/ObloAudioParameter.h"
-#include "framework/processor/BPMAndTimeSignature.h"
+#include "framework/state/BPMAndTimeSignature.h"
 #include "framework/state/Envelope.h"
 #include "framework/state/FileSlot.h"
 #include "framework/state/IntListProperty.h"
