@@ -25,7 +25,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +35,7 @@
 #include <ctime>
 #include <dirent.h>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -80,11 +83,18 @@ double median(std::vector<double> v)
 }
 
 //==============================================================================
-struct Figures
+/** The figures of one run, in the order they travel from the child and are printed. */
+enum Figure : std::size_t
 {
-    double firstCpuMs = 0, firstWallMs = 0, laterCpuMs = 0, kibPerInstance = 0;
-    double threadsFirst = 0, threadsAll = 0;
+    firstCpuMs,
+    firstWallMs,
+    laterCpuMs,
+    kibPerInstance,
+    threadsFirst,
+    threadsAll,
+    numFigures
 };
+using Figures = std::array<double, numFigures>;
 
 /** The child's whole run; prints one line of figures, or a reason on stderr. */
 int measure(const std::string& name, double rate, int count)
@@ -100,7 +110,7 @@ int measure(const std::string& name, double rate, int count)
     std::vector<float> noise(footprintBlockLength);
     std::vector<double> laterCpu;
     const int threadsBefore = threadCount();
-    Figures f;
+    Figures f {};
     long residentAfterFirst = 0;
 
     for (int i = 0; i < count; ++i)
@@ -127,19 +137,20 @@ int measure(const std::string& name, double rate, int count)
 
         if (i == 0)
         {
-            f.firstCpuMs = cpu;
-            f.firstWallMs = wall;
-            f.threadsFirst = threadCount() - threadsBefore;
+            f[firstCpuMs] = cpu;
+            f[firstWallMs] = wall;
+            f[threadsFirst] = threadCount() - threadsBefore;
             residentAfterFirst = residentKiB();
         }
         else
             laterCpu.push_back(cpu);
     }
-    f.laterCpuMs = median(laterCpu);
-    f.kibPerInstance = count > 1 ? (double) (residentKiB() - residentAfterFirst) / (count - 1) : 0.0;
-    f.threadsAll = threadCount() - threadsBefore;
-    std::printf("%.3f %.3f %.3f %.1f %.0f %.0f\n", f.firstCpuMs, f.firstWallMs, f.laterCpuMs, f.kibPerInstance,
-                f.threadsFirst, f.threadsAll);
+    f[laterCpuMs] = median(laterCpu);
+    f[kibPerInstance] = count > 1 ? (double) (residentKiB() - residentAfterFirst) / (count - 1) : 0.0;
+    f[threadsAll] = threadCount() - threadsBefore;
+    for (const auto figure : f)
+        std::printf("%.3f ", figure);
+    std::printf("\n");
     std::fflush(stdout);
     instances.clear();
     return 0;
@@ -173,8 +184,10 @@ bool measureInChild(const std::string& uri, double rate, int count, Figures& out
     // Plug-ins may print to stdout too: the figures are the last line.
     const auto lastLine = text.find_last_of('\n', text.size() >= 2 ? text.size() - 2 : 0);
     std::istringstream line(lastLine == std::string::npos ? text : text.substr(lastLine + 1));
-    return (bool) (line >> out.firstCpuMs >> out.firstWallMs >> out.laterCpuMs >> out.kibPerInstance
-                        >> out.threadsFirst >> out.threadsAll);
+    for (auto& figure : out)
+        if (! (line >> figure))
+            return false;
+    return true;
 }
 
 void usage()
@@ -182,13 +195,21 @@ void usage()
     std::fprintf(stderr, "usage: tz5-footprint [--instances N] [--repeat R] [--rates 44100,48000,96000] "
                          "[LABEL=]PLUGIN...\n");
 }
-} // namespace
 
-int main(int argc, char** argv)
+
+struct Options
 {
     int count = 16, repeat = 3;
     std::vector<double> rates { 44100.0, 48000.0, 96000.0 };
+    /** Label and plug-in (URI or VST3 bundle) of each plug-in to measure. */
     std::vector<std::pair<std::string, std::string>> plugins;
+};
+
+/** The command line's options, or none (after the usage) when it names no plug-in or an
+    unknown option. */
+std::optional<Options> readOptions(int argc, char** argv)
+{
+    Options o;
     for (int i = 1; i < argc; ++i)
     {
         const std::string arg = argv[i];
@@ -196,61 +217,77 @@ int main(int argc, char** argv)
         {
             const std::string value = argv[++i];
             if (arg == "--instances")
-                count = std::max(2, std::atoi(value.c_str()));
+                o.count = std::max(2, std::atoi(value.c_str()));
             else if (arg == "--repeat")
-                repeat = std::max(1, std::atoi(value.c_str()));
+                o.repeat = std::max(1, std::atoi(value.c_str()));
             else
             {
-                rates.clear();
+                o.rates.clear();
                 std::istringstream list(value);
                 for (std::string rate; std::getline(list, rate, ',');)
-                    rates.push_back(std::atof(rate.c_str()));
+                    o.rates.push_back(std::atof(rate.c_str()));
             }
         }
         else if (arg.rfind("--", 0) == 0)
         {
             usage();
-            return 2;
+            return std::nullopt;
         }
         else
         {
             const auto at = arg.find('=');
             const bool labelled = at != std::string::npos && arg.find(':') > at;
-            plugins.emplace_back(labelled ? arg.substr(0, at) : arg, labelled ? arg.substr(at + 1) : arg);
+            o.plugins.emplace_back(labelled ? arg.substr(0, at) : arg, labelled ? arg.substr(at + 1) : arg);
         }
     }
-    if (plugins.empty())
+    if (o.plugins.empty())
     {
         usage();
-        return 2;
+        return std::nullopt;
     }
+    return o;
+}
+
+/** Each figure's median over `repeat` children; none when every child failed. */
+std::optional<Figures> medianFigures(const std::string& uri, double rate, const Options& o)
+{
+    std::array<std::vector<double>, numFigures> runs;
+    for (int r = 0; r < o.repeat; ++r)
+        if (Figures f {}; measureInChild(uri, rate, o.count, f))
+            for (int k = 0; k < numFigures; ++k)
+                runs[(size_t) k].push_back(f[(size_t) k]);
+    if (runs[0].empty())
+        return std::nullopt;
+    Figures medians {};
+    for (int k = 0; k < numFigures; ++k)
+        medians[(size_t) k] = median(runs[(size_t) k]);
+    return medians;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const auto options = readOptions(argc, argv);
+    if (! options)
+        return 2;
 
     std::printf("%-20s %7s %11s %11s %11s %9s %8s\n", "plug-in", "rate", "first CPU", "first wall", "later CPU",
                 "kB/inst", "threads");
     int failures = 0;
-    for (const auto& [label, uri] : plugins)
-        for (const double rate : rates)
+    for (const auto& [label, uri] : options->plugins)
+        for (const double rate : options->rates)
         {
-            std::vector<double> figures[6];
-            for (int r = 0; r < repeat; ++r)
-            {
-                Figures f;
-                if (! measureInChild(uri, rate, count, f))
-                    continue;
-                const double values[6] = { f.firstCpuMs,     f.firstWallMs,  f.laterCpuMs,
-                                           f.kibPerInstance, f.threadsFirst, f.threadsAll };
-                for (int k = 0; k < 6; ++k)
-                    figures[k].push_back(values[k]);
-            }
-            if (figures[0].empty())
+            const auto m = medianFigures(uri, rate, *options);
+            if (! m)
             {
                 std::printf("%-20s %7.0f  (failed)\n", label.c_str(), rate);
                 ++failures;
                 continue;
             }
+            const auto& f = *m;
             std::printf("%-20s %7.0f %8.2f ms %8.2f ms %8.3f ms %9.0f %4.0f/%-3.0f\n", label.c_str(), rate,
-                        median(figures[0]), median(figures[1]), median(figures[2]), median(figures[3]),
-                        median(figures[4]), median(figures[5]));
+                        f[firstCpuMs], f[firstWallMs], f[laterCpuMs], f[kibPerInstance], f[threadsFirst],
+                        f[threadsAll]);
             std::fflush(stdout);
         }
     return failures == 0 ? 0 : 1;

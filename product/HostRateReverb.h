@@ -34,6 +34,12 @@ public:
         prepared for the last one). */
     void setSampleRate(double hostRate) override;
 
+    /** Starts afresh at the rate it is prepared for, exactly as setSampleRate at that rate
+        does: ramps at their targets, filters, plates and resampler cleared. At an unchanged rate
+        every delay line keeps its buffer, so nothing is allocated: the audio thread may call it
+        (tests/lv2 watch it). */
+    void restart() noexcept { setSampleRate(getSampleRate()); }
+
     /** Processes a stereo block at the host rate in place, any length. Non-finite input samples
         are replaced by 0 (in place). */
     void processStereo(float* left, float* right, int numSamples) override;

@@ -70,8 +70,11 @@ void VantrelAlgorithmicReverbAudioProcessor::attachParameterCallbacks()
 
 void VantrelAlgorithmicReverbAudioProcessor::handOverParameterChanges() noexcept
 {
-    // Values a load set part-way through its swap wait, flagged, for a block that sees them all.
-    const auto begun = state.beginValueRead();
+    // Values a load set part-way through its swap wait, flagged, for a block that sees them all;
+    // so does the bypass switch, which a host restore sets with them.
+    const auto& sequence = state.getSwapSequence();
+    const auto begun = sequence.beginRead();
+    const bool bypassNow = bypassed.load(std::memory_order_acquire);
     TZ5EngineParameters::Values taken {};
     std::array<bool, TZ5EngineParameters::count> isTaken {};
     for (size_t slot = 0; slot < TZ5EngineParameters::count; ++slot)
@@ -81,14 +84,19 @@ void VantrelAlgorithmicReverbAudioProcessor::handOverParameterChanges() noexcept
             isTaken[slot] = true;
         }
 
-    const bool whole = state.isWholeRead(begun);
+    const bool whole = sequence.isWhole(begun);
+    if (whole)
+        bypassInEffect = bypassNow;
     size_t slot = 0;
     TZ5EngineParameters::forEach([&](const juce::Identifier&, auto set)
     {
         if (isTaken[slot])
         {
             if (whole)
+            {
                 set(reverb, taken[slot]);
+                engineValues[slot] = taken[slot];
+            }
             else
                 pendingFlags[slot].store(true, std::memory_order_release); // its value slot holds the latest
         }
@@ -116,11 +124,17 @@ void VantrelAlgorithmicReverbAudioProcessor::prepareToPlay(double sampleRate, in
     reverb.setSampleRate(sampleRate);
 }
 
+void VantrelAlgorithmicReverbAudioProcessor::restartProcessing() noexcept
+{
+    handOverParameterChanges();
+    reverb.restart();
+}
+
 void VantrelAlgorithmicReverbAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     handOverParameterChanges();
     const juce::ScopedNoDenormals noDenormals; // FTZ/DAZ for the whole block; the engine relies on it
-    const bool bypass = bypassed.load(std::memory_order_acquire);
+    const bool bypass = bypassInEffect;
 
     const int numSamples = buffer.getNumSamples();
     const int numChannels = buffer.getNumChannels();

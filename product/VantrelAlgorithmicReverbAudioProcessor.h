@@ -13,11 +13,14 @@
     HostRateReverb: the engine at the host's rate), block processing with its own bypass and mono handling, and the feed of the level meter.
 
     Threads: parameter callbacks run on whichever thread changes a parameter (the host's audio
-    thread included). They only store the real value in an atomic pending slot and raise its
-    flag; the audio thread hands flagged values to the engine's setters at the start of the next
-    block, in the order of TZ5EngineParameters, unless a state load is part-way through setting
-    them (then they wait one more block). prepareToPlay does the same before it
-    sets the sample rate, so the engine sees setters, then setSampleRate, as at start-up.
+    thread included; a state load's swap included). They only store the real value in an atomic
+    pending slot and raise its flag; the engine's setters run only on the audio thread, or in
+    prepareToPlay while audio is stopped: at the start of each block the flagged values go to the
+    setters in the order of TZ5EngineParameters, and the bypass switch takes effect, unless a
+    state load's swap began or was under way meanwhile (PluginState::getSwapSequence; then they
+    wait one more block, so a block takes a whole state or none of it). prepareToPlay does the
+    same before it sets the sample rate, so the engine sees setters, then setSampleRate, as at
+    start-up. No lock is taken on either side.
 */
 class VantrelAlgorithmicReverbAudioProcessor : public vantrel::ObloAudioProcessor
 {
@@ -29,6 +32,10 @@ public:
         is not needed: any block length is processed in slices. */
     void prepareToPlay(double sampleRate, int maximumExpectedSamplesPerBlock) override;
     void releaseResources() override {}
+
+    /** Hands over pending parameter values and restarts the reverb at its rate
+        (HostRateReverb::restart): what prepareToPlay at the same rate does, allocation-free. */
+    void restartProcessing() noexcept override;
 
     /** Audio thread. Blocks of any length; one channel is processed as a stereo pair whose right
         half is discarded. Takes no lock, allocates nothing. */
@@ -49,6 +56,10 @@ public:
     /** How many parameter changes wait to reach the engine at the next block. Any thread. */
     int getPendingEngineUpdates() const noexcept;
 
+    /** The value each engine setter was last called with, in the order of TZ5EngineParameters.
+        The audio thread, between blocks, or while audio is stopped. */
+    const TZ5EngineParameters::Values& getEngineValues() const noexcept { return engineValues; }
+
     /** The level meter "Meter", owned by the plugin state; fed from the audio thread. */
     vantrel::LevelMeter* meter = nullptr;
 
@@ -63,6 +74,11 @@ private:
 
     /** Written by the "bypass" callback (any thread), read once per block by the audio thread. */
     std::atomic<bool> bypassed { false };
+    /** Audio thread (or prepareToPlay): the bypass the blocks use, taken from `bypassed` with the
+        engine's values. */
+    bool bypassInEffect = false;
+    /** Audio thread (or prepareToPlay): the value each engine setter was last called with. */
+    TZ5EngineParameters::Values engineValues {};
     /** Audio thread only: the right channel of a mono block; written before it is read. */
     float monoScratch[8192];
     HostRateReverb reverb;

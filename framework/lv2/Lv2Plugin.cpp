@@ -23,7 +23,7 @@ namespace
 constexpr float portTolerance = 1.0e-6f;
 
 /** The key under which JUCE's LV2 wrapper kept the state (base64 of the processor's blob). */
-juce::String earlierStateKeyFor(const char* uri) { return juce::String(uri) + ":StateString"; }
+juce::String juceWrapperStateKeyFor(const char* uri) { return juce::String(uri) + ":StateString"; }
 juce::String stateKeyFor(const char* uri) { return juce::String(uri) + "#state"; }
 
 void copyUnlessSame(const float* from, float* to, int numSamples) noexcept
@@ -52,7 +52,7 @@ PluginInstance::PluginInstance(const Product& productIn, double rate, const LV2_
         editorEchoes[i] = std::numeric_limits<float>::quiet_NaN();
 
     stateKey = map(stateKeyFor(product.uri).toRawUTF8());
-    earlierStateKey = map(earlierStateKeyFor(product.uri).toRawUTF8());
+    juceWrapperStateKey = map(juceWrapperStateKeyFor(product.uri).toRawUTF8());
     atomString = map(LV2_ATOM__String);
 }
 
@@ -140,9 +140,7 @@ void PluginInstance::run(uint32_t numSamples) noexcept
     applyPortValues(nextSync.exchange(PortSync::changedOnly, std::memory_order_acquire));
 
     if (startPending.exchange(false, std::memory_order_acquire))
-        // The same rate and block again: nothing is allocated, the engine starts at the values
-        // just taken from the ports.
-        processor->prepareToPlay(sampleRate, maximumBlock);
+        processor->restartProcessing(); // the engine starts at the values just taken from the ports
 
     if (audioIn[0] == nullptr || audioIn[1] == nullptr || audioOut[0] == nullptr || audioOut[1] == nullptr)
         return;
@@ -207,10 +205,10 @@ LV2_State_Status PluginInstance::restore(LV2_State_Retrieve_Function retrieve, L
         nextSync = PortSync::all;
         return loaded ? LV2_STATE_SUCCESS : LV2_STATE_ERR_UNKNOWN;
     }
-    if (const auto blob = stringProperty(earlierStateKey))
+    if (const auto blob = stringProperty(juceWrapperStateKey))
     {
         // Saved before the parameters were ports: the host restored no port values for them.
-        const bool loaded = restoreEarlierState(*blob);
+        const bool loaded = restoreJuceWrapperState(*blob);
         nextSync = loaded ? PortSync::adopt : PortSync::all;
         return loaded ? LV2_STATE_SUCCESS : LV2_STATE_ERR_UNKNOWN;
     }
@@ -232,7 +230,7 @@ bool PluginInstance::restoreState(const juce::String& xmlText)
     return true;
 }
 
-bool PluginInstance::restoreEarlierState(const juce::String& base64Blob)
+bool PluginInstance::restoreJuceWrapperState(const juce::String& base64Blob)
 {
     juce::MemoryBlock blob;
     if (! blob.fromBase64Encoding(base64Blob)
@@ -272,7 +270,14 @@ const LV2_Descriptor* describePlugin(const Product& product)
                 const auto& self = *reinterpret_cast<const ProductDescriptor*>(descriptor);
                 if (! (rate > 0.0 && std::isfinite(rate)))
                     return nullptr;
-                return new PluginInstance(self.product, rate, features);
+                try
+                {
+                    return new PluginInstance(self.product, rate, features);
+                }
+                catch (...) // nothing may be thrown into the host: it learns of the failure from null
+                {
+                    return nullptr;
+                }
             },
             [](LV2_Handle handle, uint32_t port, void* data) { instanceOf(handle)->connectPort(port, data); },
             [](LV2_Handle handle) { instanceOf(handle)->activate(); },

@@ -33,10 +33,14 @@ struct Product
     One LV2 instance: a processor with its parameters as control ports (ports.h gives the
     layout), in the units their value texts show (ObloAudioParameter::getDisplayScale).
 
-    Threads, as LV2 defines them: the constructor, activate, deactivate, save and restore are
-    never called while run() runs (instantiation class), so run() needs no lock against them.
-    run() is the audio thread: it allocates nothing, takes no lock and never waits. The editor
-    (UiInstance) runs on the host's UI thread and reaches the processor directly.
+    Threads, as LV2 defines them: the constructor, activate, deactivate and restore are never
+    called while run() runs (instantiation class), so run() needs no lock against them. save()
+    may run beside run(): it reads the parameters' values and the editor size (atomics) and the
+    state's names and properties (under the state's lock, which run() never takes), and run()
+    writes nothing else that save() reads. run() is the audio thread: it allocates nothing, takes
+    no lock and never waits. The editor (UiInstance) runs on the host's UI thread and reaches the
+    processor directly; its preset loads swap their values in beside run(), which takes a whole
+    state or none of it (PluginState::getSwapSequence).
 
     Host features are all optional: urid:map enables the state interface, options announce the
     largest block (longer blocks are cut into pieces of that length; without it, maxBlock).
@@ -89,7 +93,7 @@ private:
     bool isEditorsOwnWrite(size_t index, float portValue, bool portSpeaks) noexcept;
     void processPiece(const float* inL, const float* inR, float* outL, float* outR, int numSamples) noexcept;
     bool restoreState(const juce::String& xmlText);
-    bool restoreEarlierState(const juce::String& base64Blob);
+    bool restoreJuceWrapperState(const juce::String& base64Blob);
     LV2_URID map(const char* uri) const;
 
     const juce::ScopedJuceInitialiser_GUI juceInitialiser;
@@ -113,11 +117,12 @@ private:
     std::unique_ptr<std::atomic<float>[]> editorEchoes;
     /** Written by activate and restore (never concurrent with run), read and reset by run(). */
     std::atomic<PortSync> nextSync { PortSync::all };
-    /** Set by activate; the first run() after it prepares again at the ports' start values, so
-        they are heard from the first sample without a ramp. */
+    /** Set by activate; the first run() after it restarts the processor at the ports' start
+        values (ObloAudioProcessor::restartProcessing, allocation-free), so they are heard from
+        the first sample without a ramp. */
     std::atomic<bool> startPending { false };
 
-    LV2_URID stateKey = 0, earlierStateKey = 0, atomString = 0;
+    LV2_URID stateKey = 0, juceWrapperStateKey = 0, atomString = 0;
 
     JUCE_DECLARE_NON_COPYABLE(PluginInstance)
 };

@@ -61,15 +61,16 @@ juce::String portNumber(const ObloAudioParameter& parameter, float normalised)
     return decimal((double) (float) exact);
 }
 
-juce::String unitOf(const char* unit)
+juce::String unitOf(ObloAudioParameter::DisplayUnit unit)
 {
-    const juce::String u(unit);
-    if (u == "ms")
-        return "units:ms";
-    if (u == "%")
-        return "units:pc";
-    if (u == "Hz")
-        return "units:hz";
+    using Unit = ObloAudioParameter::DisplayUnit;
+    switch (unit)
+    {
+        case Unit::milliseconds: return "units:ms";
+        case Unit::percent: return "units:pc";
+        case Unit::hertz: return "units:hz";
+        case Unit::none: break;
+    }
     return {};
 }
 

@@ -20,7 +20,7 @@ UiInstance::UiInstance(PluginInstance& pluginIn, LV2UI_Write_Function writeIn, L
       controller(controllerIn),
       hostResize(static_cast<const LV2UI_Resize*>(findFeature(features, LV2_UI__resize))),
       hostTouch(static_cast<const LV2UI_Touch*>(findFeature(features, LV2_UI__touch))),
-      due(std::make_unique<Due[]>((size_t) plugin.getNumParameters()))
+      pendingWrites(std::make_unique<PendingPortWrite[]>((size_t) plugin.getNumParameters()))
 {
     // The host's UI thread runs JUCE's messages from here on (see idle()).
     juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
@@ -56,7 +56,7 @@ LV2UI_Widget UiInstance::getWidget()
 int UiInstance::idle()
 {
     dispatchWaitingMessages();
-    writeDuePorts();
+    flushPendingPortWrites();
     return 0;
 }
 
@@ -101,44 +101,44 @@ void UiInstance::askHostForSize()
 void UiInstance::audioProcessorParameterChanged(juce::AudioProcessor*, int index, float)
 {
     if (index >= 0 && index < plugin.getNumParameters())
-        due[(size_t) index].value = true;
+        pendingWrites[(size_t) index].value = true;
 }
 
 void UiInstance::audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&)
 {
     // A preset or a state was loaded: the host's ports follow every value.
     for (int i = 0; i < plugin.getNumParameters(); ++i)
-        due[(size_t) i].value = true;
+        pendingWrites[(size_t) i].value = true;
 }
 
 void UiInstance::audioProcessorParameterChangeGestureBegin(juce::AudioProcessor*, int index)
 {
     if (index >= 0 && index < plugin.getNumParameters())
-        due[(size_t) index].touchBegins = true;
+        pendingWrites[(size_t) index].touchBegins = true;
 }
 
 void UiInstance::audioProcessorParameterChangeGestureEnd(juce::AudioProcessor*, int index)
 {
     if (index >= 0 && index < plugin.getNumParameters())
-        due[(size_t) index].touchEnds = true;
+        pendingWrites[(size_t) index].touchEnds = true;
 }
 
-void UiInstance::writeDuePorts()
+void UiInstance::flushPendingPortWrites()
 {
     for (int i = 0; i < plugin.getNumParameters(); ++i)
     {
-        auto& d = due[(size_t) i];
+        auto& pending = pendingWrites[(size_t) i];
         const auto port = ports::parameterPort(i);
-        if (d.touchBegins.exchange(false) && hostTouch != nullptr)
+        if (pending.touchBegins.exchange(false) && hostTouch != nullptr)
             hostTouch->touch(hostTouch->handle, port, true);
-        if (d.value.exchange(false))
+        if (pending.value.exchange(false))
         {
             const auto& parameter = plugin.getParameter(i);
             const float portValue = (float) parameter.displayNumberAt(parameter.getValue());
             plugin.noteValueWrittenByEditor(i, portValue);
             write(controller, port, sizeof(float), 0, &portValue);
         }
-        if (d.touchEnds.exchange(false) && hostTouch != nullptr)
+        if (pending.touchEnds.exchange(false) && hostTouch != nullptr)
             hostTouch->touch(hostTouch->handle, port, false);
     }
 }

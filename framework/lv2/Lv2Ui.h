@@ -36,7 +36,7 @@ public:
     /** The embedded X11 window, or null when the editor could not be made. */
     LV2UI_Widget getWidget();
 
-    /** The host's idle call (UI thread): JUCE's waiting messages, then the due port writes. */
+    /** The host's idle call (UI thread): JUCE's waiting messages, then the pending port writes. */
     int idle();
 
     /** The host resized the window (ui:resize interface). */
@@ -52,11 +52,12 @@ private:
     void audioProcessorParameterChangeGestureBegin(juce::AudioProcessor*, int index) override;
     void audioProcessorParameterChangeGestureEnd(juce::AudioProcessor*, int index) override;
 
-    void writeDuePorts();
+    void flushPendingPortWrites();
     void askHostForSize();
 
-    /** What is due for one parameter's port; set on any thread, taken on the UI thread. */
-    struct Due
+    /** The port writes that wait for one parameter's port (a touch, its value, a release);
+        raised on any thread, written to the host on the UI thread. */
+    struct PendingPortWrite
     {
         std::atomic<bool> touchBegins { false };
         std::atomic<bool> value { false };
@@ -68,7 +69,7 @@ private:
     const LV2UI_Controller controller;
     const LV2UI_Resize* hostResize = nullptr;
     const LV2UI_Touch* hostTouch = nullptr;
-    std::unique_ptr<Due[]> due;
+    std::unique_ptr<PendingPortWrite[]> pendingWrites;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
     bool resizingForHost = false;
 

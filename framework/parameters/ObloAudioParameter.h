@@ -98,12 +98,20 @@ public:
     /** How a value shows as one plain number in the unit of its text, for hosts that carry
         values as numbers (LV2 control ports): "10.0 ms" is 10 (ms), "55.6%" is 55.6 (%),
         "70/30" is 30 (the wet share, %), "12000.00 hz" is 12000 (Hz), "On" is 1. */
+    /** The unit a display number is in; none for a switch or a plain number. */
+    enum class DisplayUnit
+    {
+        none,
+        milliseconds,
+        percent,
+        hertz
+    };
+
     struct DisplayScale
     {
         double minimum = 0.0;
         double maximum = 1.0;
-        /** "ms", "%", "Hz", or empty for a switch or a plain number. */
-        const char* unit = "";
+        DisplayUnit unit = DisplayUnit::none;
         /** The number moves on a logarithmic scale as the knob turns. */
         bool logarithmic = false;
         /** A switch: above 0 is on, 0 and below off (as LV2 reads a toggled port). */

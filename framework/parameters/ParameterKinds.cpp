@@ -79,7 +79,7 @@ ObloAudioParameter::DisplayScale PercentParameter::getDisplayScale() const
 {
     DisplayScale scale;
     scale.maximum = 100.0;
-    scale.unit = "%";
+    scale.unit = DisplayUnit::percent;
     return scale;
 }
 
@@ -111,7 +111,7 @@ ObloAudioParameter::DisplayScale MixParameter::getDisplayScale() const
 {
     DisplayScale scale;
     scale.maximum = 100.0;
-    scale.unit = "%";
+    scale.unit = DisplayUnit::percent;
     scale.integer = true;
     scale.labelledNumbers = { 0.0, 50.0, 100.0 };
     const double atDefault = displayNumberAt(getDefaultValue());
@@ -144,7 +144,7 @@ std::optional<TextReading> MilliSecondsParameter::readCompactText(const juce::St
 ObloAudioParameter::DisplayScale MilliSecondsParameter::getDisplayScale() const
 {
     auto scale = ObloAudioParameter::getDisplayScale();
-    scale.unit = "ms";
+    scale.unit = DisplayUnit::milliseconds;
     return scale;
 }
 
@@ -214,7 +214,7 @@ ObloAudioParameter::DisplayScale FrequencyParameter::getDisplayScale() const
     DisplayScale scale;
     scale.minimum = (double) minHz;
     scale.maximum = (double) maxHz;
-    scale.unit = "Hz";
+    scale.unit = DisplayUnit::hertz;
     // Mirrored, the mapping is no longer logarithmic in hertz.
     scale.logarithmic = ! inverted;
     return scale;

@@ -39,15 +39,22 @@ public:
     /** Stores the editor size (when known) as "UIWidth"/"UIHeight" and writes the state tree,
         with the other A/B slot, in JUCE's binary XML wrapper. */
     void getStateInformation(juce::MemoryBlock& destData) override;
-    /** Loads a host chunk (PluginState::loadFromBinary: the callback lock only for the swap),
-        then reads the editor size and the other A/B slot back (a chunk without one opens as
-        A = B). */
+    /** Loads a host chunk (PluginState::loadFromBinary: no lock the audio thread takes, never
+        suspending it), then reads the editor size and the other A/B slot back (a chunk without
+        one opens as A = B). Any thread but the audio thread, beside processBlock. */
     void setStateInformation(const void* data, int sizeInBytes) override;
 
     const juce::String getInputChannelName(int index) const override { return juce::String(index + 1); }
     const juce::String getOutputChannelName(int index) const override { return juce::String(index + 1); }
     bool isInputChannelStereoPair(int) const override { return true; }
     bool isOutputChannelStereoPair(int) const override { return true; }
+
+    /** Starts processing afresh as prepareToPlay at the rate it was last given leaves the
+        processor (the engine cleared, the parameters' current values taken without a ramp), but
+        on the audio thread: it allocates nothing, takes no lock and never waits. A host that
+        restarts between blocks without another prepareToPlay (our LV2 after activate) calls it.
+        The base has nothing to restart. */
+    virtual void restartProcessing() noexcept {}
 
     /** Translates a parameter value read from a tree whose PresetVersion is 0. The loading
         thread; the base returns the value unchanged. */

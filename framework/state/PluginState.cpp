@@ -296,7 +296,7 @@ void PluginState::loadStateXml(const juce::XmlElement* tree, LoadSource source)
     loadedPresetVersion = tree->getIntAttribute(versionAttribute, 0);
 
     // Everything the audio thread never reads, and every value it will read, is settled here,
-    // before the callback lock is taken.
+    // before the swap.
     for (auto* property : stringProperties)
     {
         property->value = tree->hasAttribute(property->name) ? tree->getStringAttribute(property->id)
@@ -310,7 +310,12 @@ void PluginState::loadStateXml(const juce::XmlElement* tree, LoadSource source)
     juce::Array<ObloAudioParameter*> changed;
     changed.ensureStorageAllocated((int) newValues.size());
 
-    swapIn(*tree, newValues, changed);
+    // The matrix's rows change under the callback lock by the matrix's own contract (an
+    // instrument's audio callback reads them there); effects have none, and the swap takes no lock.
+    if (matrix != nullptr)
+        matrix->readXml(tree->getChildByName("Matrix"));
+
+    swapIn(*tree, newValues, getProductFolder(), changed);
 
     callLastToFirst(listeners, [](Listener& l) { l.stateLoaded(); });
 
@@ -324,17 +329,13 @@ void PluginState::loadStateXml(const juce::XmlElement* tree, LoadSource source)
 }
 
 void PluginState::swapIn(const juce::XmlElement& tree, const std::vector<ParameterValue>& newValues,
-                         juce::Array<ObloAudioParameter*>& changed)
+                         const juce::File& productFolderNow, juce::Array<ObloAudioParameter*>& changed)
 {
-    // The only stretch of a load that holds the audio callback out: a block sees all of the old
-    // values or all of the new ones, and waits at most this long. Suspending inside the lock
-    // keeps the suspension's meaning for code that asks, without a block ever being skipped.
-    // The instrument sections still read their own children here (effects have none).
-    const juce::ScopedLock callback(processor.getCallbackLock());
-    processor.suspendProcessing(true);
-    // Odd before any value it guards: an acquire, so the stores below stay after it, and a
-    // reader's isWholeRead that comes before it in the sequence's order happens before them.
-    swapSequence.fetch_add(1, std::memory_order_acquire);
+    // The audio thread is never held out: a block that meets this stretch sees the sequence
+    // and takes none of the values set here; the next block takes all of them. The parameters'
+    // value callbacks run here, on the loading thread: they hand values over through atomics,
+    // never to the engine itself.
+    const SwapSequence::ScopedWrite write(swapSequence);
 
     for (auto* slot : samples)
         slot->readXml(tree.getChildByName(slot->name));
@@ -342,8 +343,6 @@ void PluginState::swapIn(const juce::XmlElement& tree, const std::vector<Paramet
         envelope->readXml(tree.getChildByName(envelope->name));
     for (auto* list : intListProperties)
         list->readFrom(tree);
-    if (matrix != nullptr)
-        matrix->readXml(tree.getChildByName("Matrix"));
 
     for (const auto& entry : newValues)
     {
@@ -356,16 +355,12 @@ void PluginState::swapIn(const juce::XmlElement& tree, const std::vector<Paramet
     if (! skipSequencerOnLoad)
         sequencer.readXml(tree.getChildByName("SeqPreset"));
 
-    const auto folder = getProductFolder();
     for (auto* slot : fileSlots)
-        slot->readFrom(tree, folder, fileSlotsInExpansions);
+        slot->readFrom(tree, productFolderNow, fileSlotsInExpansions);
     for (auto* array : valueArrays)
         array->readFrom(tree);
     for (auto* group : valueArrayGroups)
         group->readXml(tree.getChildByName(group->name));
-
-    swapSequence.fetch_add(1, std::memory_order_release);
-    processor.suspendProcessing(false);
 }
 
 void PluginState::announceParameterValues(const juce::Array<ObloAudioParameter*>* onlyThese)

@@ -9,8 +9,9 @@
 #include <vector>
 
 #include "framework/core/ReverseListenerList.h"
+#include "framework/core/SwapSequence.h"
 #include "framework/parameters/ObloAudioParameter.h"
-#include "framework/processor/BPMAndTimeSignature.h"
+#include "framework/state/BPMAndTimeSignature.h"
 #include "framework/state/Envelope.h"
 #include "framework/state/FileSlot.h"
 #include "framework/state/IntListProperty.h"
@@ -34,8 +35,10 @@ class LevelMeter; // owned here (meters); fed by the processor, read by the edit
     tree back.
 
     Threads: createStateXml/loadStateXml/loadFromBinary run on the thread the host saves or
-    restores on or on the message thread for preset loads; a load holds the processor's callback
-    lock only while it swaps the values it has worked out in (swapIn). Listener and control refreshes of the parameters run on the message thread:
+    restores on or on the message thread for preset loads, one at a time (stateLock). A load
+    takes no lock the audio thread takes and never suspends processing: it works its values out
+    first, then swaps them in inside the swap sequence (getSwapSequence), and a block that meets
+    the swap takes none of its values. Listener and control refreshes of the parameters run on the message thread:
     a 20 ms timer here calls dispatchPendingUpdates(), started when a parameter first gains a
     listener or a bound control (isRefreshing), so a processor nobody shows starts no timer.
 */
@@ -158,8 +161,8 @@ public:
     /** Held through every tree load and save (createStateXml, loadStateXml, preset files) and
         around every read and write of presetName, bankName, the string properties (values and
         list) and the failed load's name: a host saves and restores on its own threads while the
-        message thread loads and saves presets. Recursive. Taken before the processor's callback
-        lock, never while holding it; the audio thread never takes it. */
+        message thread loads and saves presets. Recursive; it also makes loads one at a time, so
+        the swap sequence has one writer. The audio thread never takes it. */
     juce::CriticalSection stateLock;
 
     //==============================================================================
@@ -176,25 +179,17 @@ public:
 
     /** Applies a tree: names, string properties, every parameter (values out of 0..1 are clamped,
         non-finite ones restore the default); then tells the listeners and the host. The new
-        values are worked out first; the audio callback is held out (callback lock taken,
-        processing suspended) only while they are swapped in, and no listener runs meanwhile
-        except the instrument sections' own. A null tree or another root tag changes nothing. */
+        values are worked out first and then swapped in (swapIn) inside the swap sequence; no
+        listener runs meanwhile except the instrument sections' own. The audio thread is never
+        held out. A null tree or another root tag changes nothing. */
     void loadStateXml(const juce::XmlElement* tree, LoadSource source = LoadSource::host);
 
     /** Any thread, lock-free. A load's swap is the one stretch in which the parameters hold part
-        of one state and part of another; a reader that cannot take the callback lock (an LV2
-        run() while the editor loads a preset) brackets its reads of parameter values between
-        beginValueRead() and isWholeRead(): false means a swap began or was under way, and what
-        it read must wait for the next block. */
-    uint32_t beginValueRead() const noexcept { return swapSequence.load(std::memory_order_acquire); }
-    bool isWholeRead(uint32_t begun) const noexcept
-    {
-        // A read-modify-write that changes nothing: as a release it keeps the reads before it
-        // ahead of it, and a swap's opening increment that comes later in the sequence's order
-        // synchronises with it, so no value that swap sets can have been read. (No standalone
-        // fences: ThreadSanitizer does not model them.)
-        return (begun & 1u) == 0 && swapSequence.fetch_add(0, std::memory_order_release) == begun;
-    }
+        of one state and part of another. The audio thread brackets its reads of what the
+        parameters hand it (the processor's pending values) with the sequence's beginRead() and
+        isWhole(): false means a swap began or was under way, and what it read waits for the next
+        block. So a block takes a whole state or none of it. */
+    const SwapSequence& getSwapSequence() const noexcept { return swapSequence; }
 
     /** IDs of switches that belong to the session rather than to a sound (bypass): no preset
         load changes them. Set during construction. */
@@ -416,10 +411,11 @@ private:
     float valueFromTree(double stored, float fallback, const juce::String& parameterID);
     /** The values `tree` gives the parameters the load sets, in host order; changes nothing. */
     std::vector<ParameterValue> parameterValuesFrom(const juce::XmlElement& tree, LoadSource source);
-    /** Under the callback lock, with processing suspended: the sections and the parameters take
-        their new values; `changed` collects the parameters whose value moved. */
+    /** Inside the swap sequence (no lock the audio thread takes, processing never suspended):
+        the sections and the parameters take their new values; `changed` collects the parameters
+        whose value moved. The loading thread, under stateLock. */
     void swapIn(const juce::XmlElement& tree, const std::vector<ParameterValue>& newValues,
-                juce::Array<ObloAudioParameter*>& changed);
+                const juce::File& productFolderNow, juce::Array<ObloAudioParameter*>& changed);
     void markPresetLoadFailed(const juce::File& file);
 
     ObloAudioProcessor& processor;
@@ -429,9 +425,9 @@ private:
     std::unique_ptr<ObloAudioParameter> fallbackParameter;
     /** Written on the message thread (edits, preset loads and saves) and by host restores. */
     std::atomic<bool> presetModified { false };
-    /** Odd while swapIn sets values; counted up only there, under the callback lock (readers'
-        isWholeRead adds 0). */
-    mutable std::atomic<uint32_t> swapSequence { 0 };
+    /** Written only by swapIn (under stateLock, so one writer at a time); read by the audio
+        thread. */
+    SwapSequence swapSequence;
     RefreshTimer refreshTimer { *this };
     /** Message thread only. */
     ReverseListenerList<PresetListener> presetListeners;

@@ -13,8 +13,9 @@ namespace vantrel
     tag is the slot's name and whose AudioBuffer attribute carries a complete 32-bit WAV file in
     JUCE's base-64 form. The reverb has no sample slots.
 
-    Written and read on the thread that saves or loads the state (loads run with processing
-    suspended, so the audio thread never sees a half-replaced buffer).
+    Written and read on the thread that saves or loads the state, never by the audio thread: a
+    load replaces the buffer while audio may run (it is never suspended), so a player takes what
+    it needs from the listener's call, on the loading thread.
 */
 class SampleSlot final
 {

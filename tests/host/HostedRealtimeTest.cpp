@@ -8,6 +8,7 @@
 
 #include "HostedPluginFixture.h"
 #include "tests/support/MessageLoop.h"
+#include "tests/support/BusyThread.h"
 #include "tests/support/realtime-watch/WatchReport.h"
 
 #include <gtest/gtest.h>
@@ -31,14 +32,55 @@ bool isAllocatorFrame(const std::string& function)
         || function.find("std::_Vector_base") != std::string::npos;
 }
 
-/** Our code: the framework's, the product's, and the engine's own classes. */
-bool isOurs(const std::string& function)
+/** The qualified name of a demangled function: without its return type, its arguments and
+    "(anonymous namespace)". */
+std::string qualifiedName(std::string function)
 {
-    for (const char* ours : { "vantrel::", "VantrelAlgorithmic", "MegaTZ5Reverb", "VantrelPlateReverb", "PlateNetwork",
-                              "FourPlateEngine", "TZ5" })
-        if (function.find(ours) != std::string::npos)
+    for (std::string anonymous = "(anonymous namespace)::"; function.find(anonymous) != std::string::npos;)
+        function.erase(function.find(anonymous), anonymous.size());
+    int depth = 0;
+    size_t start = 0;
+    for (size_t i = 0; i < function.size(); ++i)
+    {
+        const char c = function[i];
+        if (c == '<')
+            ++depth;
+        else if (c == '>')
+            --depth;
+        else if (depth == 0 && c == ' ')
+            start = i + 1;
+        else if (depth == 0 && c == '(')
+            return function.substr(start, i - start);
+    }
+    return function.substr(start);
+}
+
+/** Code that others wrote and the plug-in's library carries: JUCE (the wrapper included), the
+    VST3 SDK, the standard library. Everything else in the library is ours, the product's classes
+    included whatever their names. */
+bool isOthers(const std::string& function)
+{
+    if (isAllocatorFrame(function))
+        return true;
+    const auto name = qualifiedName(function);
+    for (const char* prefix : { "juce::", "Steinberg::", "VST3::", "std::", "__gnu_cxx::", "__cxa" })
+        if (name.rfind(prefix, 0) == 0)
             return true;
     return false;
+}
+
+/** A frame's functions (an inlined chain, "inner < outer") of which any is ours. */
+bool isOurs(const std::string& functions)
+{
+    for (size_t start = 0;;)
+    {
+        const auto end = functions.find(" < ", start);
+        if (! isOthers(functions.substr(start, end - start)))
+            return true;
+        if (end == std::string::npos)
+            return false;
+        start = end + 3;
+    }
 }
 
 struct Verdicts
@@ -170,4 +212,125 @@ TEST_F(HostedPlugin, Vst3ProcessAllocatesAndLocksNothingOfOursWhileStateIsRestor
     // and block at most.
     EXPECT_GT(verdicts.wrapperCopies, 0);
     EXPECT_LE(verdicts.wrapperCopies, blocks.load() * 4);
+}
+
+namespace
+{
+bool isSilent(const juce::AudioBuffer<float>& buffer)
+{
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+        if (buffer.getMagnitude(ch, 0, buffer.getNumSamples()) > 0.0f)
+            return false;
+    return true;
+}
+} // namespace
+
+// A host restores state every millisecond on its message thread while its audio thread runs
+// paced blocks of 64 through the VST3, and two more threads keep both cores busy. No block may
+// wait on a lock inside the plug-in (JUCE's wrapper takes the callback lock around processBlock;
+// no restore holds it), none may be silenced (a suspended processor's block is cleared), and
+// nothing of ours may allocate or lock. Asserted on what the watch recorded, not on timing. That
+// the engine takes whole states only is RestoreDuringAudio's (tests/unit), in-process.
+TEST_F(HostedPlugin, Vst3BlocksNeverWaitForRestoresEveryMillisecondOnBusyCores)
+{
+    if (! bundleHasSymbols(juce::File(tz5host::vst3Bundle())))
+        GTEST_SKIP() << "the VST3 under test is stripped; the build's own bundle is watched instead";
+
+    constexpr double rate = 48000.0;
+    constexpr int blockLength = 64;
+    auto instance = load(describeVst3(), rate, blockLength);
+    ASSERT_NE(instance, nullptr);
+    instance->prepareToPlay(rate, blockLength);
+
+    juce::AudioBuffer<float> buffer(2, blockLength);
+    juce::MidiBuffer midi;
+    juce::Random random(23);
+    auto processOneBlock = [&]
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < blockLength; ++i)
+                buffer.setSample(ch, i, (random.nextFloat() - 0.5f) * 0.1f);
+        instance->processBlock(buffer, midi);
+    };
+
+    // Two states; the host hands parameter changes over in process(), so blocks run after each.
+    juce::MemoryBlock chunks[2];
+    const auto parameters = instance->getParameters();
+    for (int i = 0; i < 2; ++i)
+    {
+        for (int index = 1; index <= 9; ++index) // after our bypass, before the wrapper's
+            parameters[index]->setValue(i == 0 ? 0.2f : 0.7f);
+        for (int b = 0; b < 4; ++b)
+            processOneBlock();
+        instance->getStateInformation(chunks[i]);
+    }
+    for (int b = 0; b < 200; ++b) // the reverb's tail fills: from here no block is silent
+        processOneBlock();
+
+    constexpr int blocks = 1200;
+    struct Watched
+    {
+        int firstCall = 0, endCall = 0;
+        bool silent = false;
+    };
+    std::vector<Watched> watched(blocks);
+    std::atomic<bool> done { false };
+    std::thread audio([&] {
+        const auto period = std::chrono::microseconds((int) (1.0e6 * blockLength / rate));
+        auto nextBlock = std::chrono::steady_clock::now();
+        for (auto& block : watched)
+        {
+            std::this_thread::sleep_until(nextBlock += period);
+            block.firstCall = tz5_watch_count();
+            {
+                const tz5test::ScopedWatch watch;
+                processOneBlock();
+            }
+            block.endCall = tz5_watch_count();
+            block.silent = isSilent(buffer);
+        }
+        done = true;
+    });
+    int restores = 0;
+    {
+        const tz5test::BusyThread busy[] { { done }, { done } };
+        while (! done)
+        {
+            instance->setStateInformation(chunks[restores % 2].getData(), (int) chunks[restores % 2].getSize());
+            if (++restores % 16 == 0)
+                tz5test::pumpMessages(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        audio.join();
+    }
+    instance->releaseResources();
+
+    ASSERT_LE(tz5_watch_count(), tz5test::recordedCalls) << "more calls than the record keeps with stacks";
+    const auto calls = tz5test::takeWatchedCalls();
+    std::vector<tz5test::WatchedCall> waits;
+    int blocksThatWaited = 0, silenced = 0;
+    for (const auto& block : watched)
+    {
+        bool waited = false;
+        for (int i = block.firstCall; i < block.endCall; ++i)
+            if (calls[(size_t) i].waited() && calls[(size_t) i].stackMentions(".vst3/"))
+            {
+                waits.push_back(calls[(size_t) i]);
+                waited = true;
+            }
+        blocksThatWaited += waited ? 1 : 0;
+        silenced += block.silent ? 1 : 0;
+    }
+    const auto verdicts = judge(calls);
+
+    std::cout << "[ figures  ] " << blocksThatWaited << " of " << blocks << " blocks of " << blockLength
+              << " waited on a lock in the plug-in, " << silenced << " silenced, beside " << restores
+              << " restores\n";
+    RecordProperty("blocksWaited", blocksThatWaited);
+    EXPECT_GT(restores, 100) << "state was restored throughout";
+    EXPECT_EQ(blocksThatWaited, 0) << tz5test::describe(waits);
+    EXPECT_EQ(silenced, 0);
+    EXPECT_TRUE(verdicts.ours.empty()) << verdicts.ours.size() << " calls from our code:\n"
+                                       << tz5test::describe(verdicts.ours);
+    EXPECT_TRUE(verdicts.unexpectedJuce.empty()) << tz5test::describe(verdicts.unexpectedJuce);
 }

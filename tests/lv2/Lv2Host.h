@@ -145,6 +145,12 @@ public:
         active = true;
     }
 
+    void deactivate()
+    {
+        lilv_instance_deactivate(instance);
+        active = false;
+    }
+
     float& control(const char* symbol) { return controls[lilv_port_get_index(bundle.plugin, bundle.port(symbol))]; }
 
     float* in(int channel) { return audio[(size_t) channel].data(); }

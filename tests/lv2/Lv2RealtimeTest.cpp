@@ -3,6 +3,7 @@
 // lengths, both bypasses, and state restores between blocks.
 
 #include "Lv2Host.h"
+#include "product/ReverbParameters.h"
 #include "tests/support/realtime-watch/WatchReport.h"
 
 #include <gtest/gtest.h>
@@ -49,9 +50,11 @@ TEST(Lv2Realtime, RunNeverAllocatesLocksOrWaits)
         float minimum, maximum;
     };
     std::vector<Control> controls;
-    for (const char* symbol : { "predelay", "size", "earlySize", "earlyLevel", "band", "damp", "width", "mix", "mod" })
+    for (const auto& parameter : TZ5Parameters::table)
     {
-        const auto* port = bundle.port(symbol);
+        if (TZ5Parameters::isSessionParameter(parameter.id))
+            continue; // bypass: switched on its own below
+        const auto* port = bundle.port(parameter.id); // a port's symbol is its parameter's ID
         LilvNode *min = nullptr, *max = nullptr;
         lilv_port_get_range(bundle.plugin, port, nullptr, &min, &max);
         controls.push_back({ lilv_port_get_index(bundle.plugin, port), lilv_node_as_float(min), lilv_node_as_float(max) });
@@ -95,4 +98,33 @@ TEST(Lv2Realtime, RunNeverAllocatesLocksOrWaits)
     const int count = tz5_watch_count();
     const auto calls = tz5test::takeWatchedCalls();
     EXPECT_EQ(count, 0) << count << " forbidden calls in " << ran << " runs:\n" << tz5test::describe(calls);
+}
+
+// activate prepares (and may allocate); the first run() after it restarts the processor at the
+// ports' values, on the audio thread, and must allocate nothing. At 96 kHz the resampler runs too.
+TEST(Lv2Realtime, TheRestartAfterEachActivateAllocatesLocksAndWaitsForNothing)
+{
+    tz5lv2::Bundle bundle(TZ5_LV2_BUNDLE, TZ5_LV2_URI);
+    ASSERT_NE(bundle.plugin, nullptr);
+    tz5lv2::UridMap map;
+    const LV2_Feature* features[] { map.getFeature(), nullptr };
+    tz5lv2::Instance instance(bundle, 96000.0, features);
+    ASSERT_TRUE(instance);
+    float& size = instance.control("size");
+    std::vector<float> input(512, 0.1f);
+
+    for (int cycle = 0; cycle < 4; ++cycle)
+    {
+        if (cycle > 0)
+            instance.deactivate();
+        size = 20.0f + 20.0f * (float) cycle; // percent, as the port shows it
+        instance.activate();
+        const tz5test::ScopedWatch watch;
+        for (int b = 0; b < 3; ++b)
+            instance.run(input.data(), input.data(), (int) input.size());
+    }
+
+    const int count = tz5_watch_count();
+    const auto calls = tz5test::takeWatchedCalls();
+    EXPECT_EQ(count, 0) << count << " forbidden calls:\n" << tz5test::describe(calls);
 }

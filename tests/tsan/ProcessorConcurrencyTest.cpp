@@ -1,8 +1,9 @@
 // Drives one processor from every thread a host uses at once, the way JUCE's wrappers do, so that
 // ThreadSanitizer can see every hand-off between them:
 //   automation thread  setValue / setValueNotifyingHost on all ten parameters
-//   audio thread       processBlock under the callback lock, skipped while suspended; counts
-//                      the blocks that found the lock taken (a load holds it once, to swap values)
+//   audio thread       processBlock under the callback lock, skipped while suspended, as the
+//                      wrappers do; counts the blocks that found the lock taken or were skipped
+//                      (none may: no load takes the lock or suspends processing)
 //   state thread       setStateInformation and getStateInformation (a host's autosave), the
 //                      program name
 //   message thread     parameter refreshes, meter timer, a host reading texts, an editor
@@ -58,7 +59,7 @@ TEST(ProcessorConcurrency, AutomationAudioStateAndMessageThreadsShareOneProcesso
     // Every thread keeps going until the others have had time to overlap with it.
     constexpr int minimumBlocks = 300;
     std::atomic<int> workersRunning { 2 };
-    std::atomic<int> blocksProcessed { 0 }, blocksWaited { 0 }, restores { 0 }, presetLoads { 0 };
+    std::atomic<int> blocksProcessed { 0 }, blocksWaited { 0 }, blocksSkipped { 0 }, restores { 0 }, presetLoads { 0 };
     auto audioHasRun = [&] { return blocksProcessed.load() >= minimumBlocks; };
 
     std::thread automation([&]
@@ -116,7 +117,10 @@ TEST(ProcessorConcurrency, AutomationAudioStateAndMessageThreadsShareOneProcesso
                 ~Leave() { lock.exit(); }
             } leaveAtTheEnd { callbackLock };
             if (processor.isSuspended())
+            {
+                ++blocksSkipped;
                 continue;
+            }
             processor.processBlock(block, midi);
             ++blocksProcessed;
         }
@@ -161,8 +165,9 @@ TEST(ProcessorConcurrency, AutomationAudioStateAndMessageThreadsShareOneProcesso
 
     EXPECT_GE(blocksProcessed.load(), minimumBlocks);
     EXPECT_GT(presetLoads.load(), 0);
-    // Only loads take the callback lock besides the audio thread, each once, for its swap.
-    EXPECT_LE(blocksWaited.load(), restores.load() + presetLoads.load());
+    // Loads, preset switches and undo swap their values in without the callback lock.
+    EXPECT_EQ(blocksWaited.load(), 0);
+    EXPECT_EQ(blocksSkipped.load(), 0);
     std::cout << "[ figures  ] " << blocksWaited.load() << " of " << blocksProcessed.load()
               << " blocks found the callback lock taken; " << restores.load() << " restores, "
               << presetLoads.load() << " preset loads\n";

@@ -354,3 +354,25 @@ TEST(Processor, ProcessesWithDenormalsFlushedAndRestoresTheHostsMode)
 }
 #endif
 
+
+// The restart a host without another prepareToPlay uses (our LV2 after activate) leaves the
+// processor as a fresh prepareToPlay at that rate does: the same output, sample for sample,
+// whatever played before it. At 96 kHz the resampler is restarted too.
+TEST(Processor, RestartingSoundsAsAFreshPrepareAtTheSameRate)
+{
+    const auto input = testSignal(2, 12000);
+    for (const double rate : { 44100.0, 96000.0 })
+    {
+        auto fresh = preparedProcessor(rate);
+        auto restarted = preparedProcessor(rate);
+        play(*restarted, testSignal(2, 5000, 3), { 512 }); // a tail, filters and modulation under way
+        for (auto* p : { fresh.get(), restarted.get() })
+        {
+            parameter(*p, "size").setValue(0.9f);
+            parameter(*p, "predelay").setValue(0.3f);
+        }
+        fresh->prepareToPlay(rate, 512);
+        restarted->restartProcessing();
+        EXPECT_TRUE(identical(play(*restarted, input, { 512 }), play(*fresh, input, { 512 }))) << rate;
+    }
+}

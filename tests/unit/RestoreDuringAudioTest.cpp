@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "product/EngineParameters.h"
 #include "product/ReverbParameters.h"
 #include "product/VantrelAlgorithmicReverbAudioProcessor.h"
+#include "tests/support/BusyThread.h"
 
 #include <algorithm>
 #include <atomic>
@@ -12,36 +14,41 @@
 
 // A host restoring state every millisecond while its audio thread runs blocks of 64 at 48 kHz
 // (one every 1.33 ms, as a sound card asks for them) under the callback lock, as JUCE's wrappers
-// do. A restore works its values out before it takes the lock and holds it once, for the swap:
-// so at most one block per restore can find the lock taken, and every block sees one whole state,
-// never part of two. How many blocks do wait depends on timing; it is printed, not asserted (the
-// lock held for the whole restore made about one block in thirty wait here, the swap alone about
-// one in a thousand).
-TEST(RestoreDuringAudio, EachRestoreHoldsAtMostOneBlockAndNoBlockSeesHalfAState)
+// do, and two more threads keep both cores busy. A restore takes no lock the audio thread takes
+// and never suspends processing, so no block finds the callback lock taken or is silenced,
+// however the threads are scheduled; and every block leaves the engine with the values of one
+// whole state, never part of two. (Asserted on what happened, not on timing.)
+TEST(RestoreDuringAudio, NoBlockWaitsOrIsSilencedAndEachHandsTheEngineOneWholeState)
 {
     VantrelAlgorithmicReverbAudioProcessor processor;
     const auto bypass = TZ5ParameterIDs::bypass.toString();
 
-    std::vector<float> states[2];
-    juce::MemoryBlock chunks[2];
-    for (int i = 0; i < 2; ++i)
-    {
-        for (auto* p : processor.state.parameters)
-            p->setValue(p->parameterID == bypass ? 0.0f : (i == 0 ? 0.2f : 0.7f));
-        for (auto* p : processor.state.parameters)
-            states[i].push_back(p->getValue());
-        processor.getStateInformation(chunks[i]);
-    }
-
     constexpr double sampleRate = 48000.0;
     constexpr int blockLength = 64;
+    juce::MemoryBlock chunks[2];
+    TZ5EngineParameters::Values engineStates[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        VantrelAlgorithmicReverbAudioProcessor source;
+        for (auto* p : source.state.parameters)
+            p->setValue(p->parameterID == bypass ? 0.0f : (i == 0 ? 0.2f : 0.7f));
+        source.getStateInformation(chunks[i]);
+        VantrelAlgorithmicReverbAudioProcessor restored;
+        restored.setStateInformation(chunks[i].getData(), (int) chunks[i].getSize());
+        restored.prepareToPlay(sampleRate, blockLength);
+        engineStates[i] = restored.getEngineValues();
+    }
+    ASSERT_NE(engineStates[0], engineStates[1]);
+
     processor.setRateAndBufferSizeDetails(sampleRate, blockLength);
+    processor.setStateInformation(chunks[0].getData(), (int) chunks[0].getSize());
     processor.prepareToPlay(sampleRate, blockLength);
 
-    constexpr int restores = 1000;
+    constexpr int restores = 500;
     std::atomic<bool> hostDone { false };
+    const tz5test::BusyThread busy[] { { hostDone }, { hostDone } };
     std::thread host([&] {
-        for (int i = 0; i < restores; ++i)
+        for (int i = 1; i <= restores; ++i)
         {
             const auto& chunk = chunks[i % 2];
             processor.setStateInformation(chunk.getData(), (int) chunk.getSize());
@@ -50,9 +57,7 @@ TEST(RestoreDuringAudio, EachRestoreHoldsAtMostOneBlockAndNoBlockSeesHalfAState)
         hostDone = true;
     });
 
-    int blocks = 0, waited = 0, halfStates = 0;
-    double longestWaitMicroseconds = 0.0;
-    std::vector<float> values(states[0].size());
+    int blocks = 0, waited = 0, silenced = 0, halfStates = 0, blocksOfEach[2] {};
     juce::AudioBuffer<float> buffer(2, blockLength);
     juce::MidiBuffer midi;
     juce::Random random(7);
@@ -69,33 +74,33 @@ TEST(RestoreDuringAudio, EachRestoreHoldsAtMostOneBlockAndNoBlockSeesHalfAState)
         if (! callbackLock.tryEnter())
         {
             ++waited;
-            const auto start = std::chrono::steady_clock::now();
             callbackLock.enter();
-            const std::chrono::duration<double, std::micro> wait = std::chrono::steady_clock::now() - start;
-            longestWaitMicroseconds = std::max(longestWaitMicroseconds, wait.count());
         }
-        for (size_t i = 0; i < values.size(); ++i)
-            values[i] = processor.state.parameters[(int) i]->getValue();
-        halfStates += (values != states[0] && values != states[1]) ? 1 : 0;
-        if (! processor.isSuspended())
+        if (processor.isSuspended())
+            ++silenced;
+        else
             processor.processBlock(buffer, midi);
+        const auto& engine = processor.getEngineValues();
         callbackLock.exit();
+
+        const bool first = engine == engineStates[0], second = engine == engineStates[1];
+        halfStates += first || second ? 0 : 1;
+        ++blocksOfEach[second ? 1 : 0];
         ++blocks;
     }
     host.join();
 
-    std::cout << "[ figures  ] " << waited << " of " << blocks << " blocks of " << blockLength
-              << " found the callback lock taken by one of " << restores << " restores; the longest wait "
-              << longestWaitMicroseconds << " us\n";
-    RecordProperty("blocksWaited", waited);
-    RecordProperty("blocks", blocks);
-    EXPECT_LE(waited, restores);
+    std::cout << "[ figures  ] " << blocks << " blocks of " << blockLength << " beside " << restores
+              << " restores: " << waited << " waited, " << silenced << " silenced, " << halfStates
+              << " half states; " << blocksOfEach[0] << " and " << blocksOfEach[1] << " with each state\n";
+    EXPECT_EQ(waited, 0);
+    EXPECT_EQ(silenced, 0);
     EXPECT_EQ(halfStates, 0);
-    EXPECT_GT(blocks, restores / 2) << "the audio ran throughout";
+    EXPECT_GT(blocks, restores / 4) << "the audio ran throughout";
+    EXPECT_GT(blocksOfEach[0] * blocksOfEach[1], 0) << "blocks heard both states";
 }
 
-// A host that takes no lock around its processing (our LV2's run(), while the editor loads a
-// preset on its own thread) can run a block in the middle of a swap. Such a block must hand the
+// A restore takes no lock the audio thread takes, so a block can run in the middle of a swap. Such a block must hand the
 // engine none of the values the swap has set so far; the next block hands over all of them.
 // The block runs here from inside the swap, on the loading thread, as the earliest such host can.
 TEST(RestoreDuringAudio, ABlockInTheMiddleOfASwapHandsTheEngineNoneOfItsValues)

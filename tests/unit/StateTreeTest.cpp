@@ -151,11 +151,11 @@ TEST(StateTree, LoadsTellTheHostEachChangedValueWithoutGestures)
     processor.removeListener(&heard);
 }
 
-// A host restore must not race the audio thread, nor hold it: the parameters take their new
-// values while the wrapper's audio callback is locked out (callback lock held, processing
-// suspended), and nothing else of the restore runs then. Each hook below asks another thread,
-// as the host's audio thread would, to enter the callback.
-TEST(StateTree, RestoreLocksTheAudioCallbackOutOnlyWhileTheValuesAreSwappedIn)
+// A host restore never holds the audio thread: at no stage does it take the callback lock or
+// suspend processing. The parameters take their new values inside the swap sequence, and
+// nothing else of the restore runs then. Each hook below asks another thread, as the host's
+// audio thread would, to enter the callback.
+TEST(StateTree, RestoreNeverHoldsTheAudioCallbackAndSwapsOnlyTheValuesInsideTheSequence)
 {
     FrameworkTestProcessor source;
     source.parameter("size").setValue(0.9f);
@@ -166,7 +166,7 @@ TEST(StateTree, RestoreLocksTheAudioCallbackOutOnlyWhileTheValuesAreSwappedIn)
     target.state.addStringProperty("Mode", "light");
     struct Seen
     {
-        bool audioCouldRun = false, suspended = false, recorded = false;
+        bool audioCouldRun = false, suspended = false, swapping = false, recorded = false;
     };
     std::map<juce::String, Seen> seen;
     auto look = [&target, &seen](const juce::String& stage)
@@ -176,6 +176,7 @@ TEST(StateTree, RestoreLocksTheAudioCallbackOutOnlyWhileTheValuesAreSwappedIn)
             return;
         entry.recorded = true;
         entry.suspended = target.isSuspended();
+        entry.swapping = target.state.getSwapSequence().isWriting();
         std::thread audio([&] {
             entry.audioCouldRun = target.getCallbackLock().tryEnter();
             if (entry.audioCouldRun)
@@ -211,11 +212,11 @@ TEST(StateTree, RestoreLocksTheAudioCallbackOutOnlyWhileTheValuesAreSwappedIn)
     ASSERT_EQ(seen.size(), 7u);
     for (const auto& [stage, entry] : seen)
     {
-        const bool swap = stage == "value swapped in";
-        EXPECT_EQ(entry.audioCouldRun, ! swap) << stage.toStdString();
-        EXPECT_EQ(entry.suspended, swap) << stage.toStdString();
+        EXPECT_TRUE(entry.audioCouldRun) << stage.toStdString();
+        EXPECT_FALSE(entry.suspended) << stage.toStdString();
+        EXPECT_EQ(entry.swapping, stage == "value swapped in") << stage.toStdString();
     }
-    EXPECT_FALSE(target.isSuspended()) << "processing resumes afterwards";
+    EXPECT_FALSE(target.state.getSwapSequence().isWriting());
 }
 
 TEST(StateTree, AnEmptyTreeRestoresDefaultsAndStillNotifies)

@@ -1,8 +1,8 @@
 // A library that watches chosen threads for what an audio thread must never do: allocate or
-// free memory, take or wait on a lock, sleep, or read and write files. Linked into a test
-// program ahead of the C library, its functions stand in front of the C library's for the whole
-// process (plug-ins loaded later included); on a watched thread each call is recorded with its
-// stack, then handed on.
+// free memory, take or wait on a lock (a mutex held by another thread is recorded as a wait),
+// sleep, or read and write files. Linked into a test program ahead of the C library, its
+// functions stand in front of the C library's for the whole process (plug-ins loaded later
+// included); on a watched thread each call is recorded with its stack, then handed on.
 
 #include "tests/support/realtime-watch/RealtimeWatch.h"
 
@@ -117,6 +117,7 @@ const tz5_watch_event* tz5_watch_get(int index)
     return index >= 0 && index < numEvents.load() && index < maxEvents ? &events[index] : nullptr;
 }
 void tz5_watch_clear(void) { numEvents = 0; }
+const char* const tz5_watch_waited_lock = "pthread_mutex_lock, held by another thread: waited";
 
 void* malloc(size_t size)
 {
@@ -158,7 +159,16 @@ int posix_memalign(void** result, size_t alignment, size_t size)
 
 int pthread_mutex_lock(pthread_mutex_t* mutex)
 {
-    record("pthread_mutex_lock");
+    // On a watched thread, a lock that another thread holds is told apart: the block waits.
+    if (watched && ! recording)
+    {
+        if (real(realMutexTryLock, "pthread_mutex_trylock")(mutex) == 0)
+        {
+            record("pthread_mutex_lock");
+            return 0;
+        }
+        record(tz5_watch_waited_lock);
+    }
     return real(realMutexLock, "pthread_mutex_lock")(mutex);
 }
 int pthread_mutex_trylock(pthread_mutex_t* mutex)

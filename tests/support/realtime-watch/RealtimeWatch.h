@@ -25,6 +25,8 @@ void tz5_watch_thread(int on);
 int tz5_watch_count(void);
 const tz5_watch_event* tz5_watch_get(int index);
 void tz5_watch_clear(void);
+/** The `what` of a pthread_mutex_lock that found the mutex held by another thread and waited. */
+extern const char* const tz5_watch_waited_lock;
 
 #ifdef __cplusplus
 }

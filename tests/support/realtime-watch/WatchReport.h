@@ -24,6 +24,9 @@ struct WatchedCall
     /** "library: function" per frame, innermost first; inlined functions each on a line. */
     std::vector<std::string> frames;
 
+    /** A lock that another thread held: the call waited for it. */
+    bool waited() const { return what == tz5_watch_waited_lock; }
+
     bool stackMentions(const std::string& text) const
     {
         for (const auto& f : frames)

@@ -1,4 +1,4 @@
-#include "framework/processor/BPMAndTimeSignature.h"
+#include "framework/state/BPMAndTimeSignature.h"
 
 #include "framework/core/ReverseListenerList.h"
 

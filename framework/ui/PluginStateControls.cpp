@@ -3,7 +3,8 @@
 
 namespace vantrel
 {
-// Kept apart from PluginState.cpp: the one file of the state that sees an editor control.
+// The state's binding of an editor control, defined here beside the controls, so that the
+// state's own files include no control of the ui layer above it.
 void PluginState::attachControl(const juce::String& id, Knob& knob)
 {
     findParameter(id)->attachSlider(&knob);
