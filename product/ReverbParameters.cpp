@@ -52,6 +52,11 @@ bool isSessionParameter(const juce::String& id)
     return id == TZ5ParameterIDs::bypass.toString();
 }
 
+float convertLegacyValue(const juce::String&, float value)
+{
+    return value;
+}
+
 std::unique_ptr<vantrel::ObloAudioParameter> create(const TZ5ParameterInfo& i)
 {
     switch (i.kind)

@@ -2,6 +2,7 @@
 
 #include "framework/lv2/Lv2Features.h"
 #include "framework/lv2/Lv2Ports.h"
+#include "framework/lv2/Lv2StateKeys.h"
 #include "framework/parameters/ObloAudioParameter.h"
 #include "framework/processor/ObloAudioProcessor.h"
 #include "framework/state/XmlWellFormed.h"
@@ -21,10 +22,6 @@ namespace
 /** A port value whose normalised value lies closer than this to the parameter's is not set
     again: a value that only went through the port's float and back stays as it was. */
 constexpr float portTolerance = 1.0e-6f;
-
-/** The key under which JUCE's LV2 wrapper kept the state (base64 of the processor's blob). */
-juce::String earlierStateKeyFor(const char* uri) { return juce::String(uri) + ":StateString"; }
-juce::String stateKeyFor(const char* uri) { return juce::String(uri) + "#state"; }
 
 void copyUnlessSame(const float* from, float* to, int numSamples) noexcept
 {
@@ -51,8 +48,11 @@ PluginInstance::PluginInstance(const Product& productIn, double rate, const LV2_
     for (size_t i = 0; i < parameters.size(); ++i)
         editorEchoes[i] = std::numeric_limits<float>::quiet_NaN();
 
-    stateKey = map(stateKeyFor(product.uri).toRawUTF8());
-    earlierStateKey = map(earlierStateKeyFor(product.uri).toRawUTF8());
+    keptByPresetLoads.assign(parameters.size(), false);
+
+    stateKey = map(stateKeys::session(product.uri).toRawUTF8());
+    presetKey = map(stateKeys::preset(product.uri).toRawUTF8());
+    earlierStateKey = map(stateKeys::earlier(product.uri).toRawUTF8());
     atomString = map(LV2_ATOM__String);
 }
 
@@ -107,7 +107,7 @@ void PluginInstance::applyPortValues(PortSync sync) noexcept
         if (! std::isfinite(value) || (sync == PortSync::changedOnly && value == lastPortValues[i]))
             continue;
         lastPortValues[i] = value;
-        if (sync == PortSync::adopt)
+        if (sync == PortSync::adopt || (sync == PortSync::preset && keptByPresetLoads[i]))
             continue;
 
         float echo = value;
@@ -188,6 +188,12 @@ LV2_State_Status PluginInstance::restore(LV2_State_Retrieve_Function retrieve, L
     for (size_t i = 0; i < parameters.size(); ++i)
         editorEchoes[i] = std::numeric_limits<float>::quiet_NaN();
 
+    if (const auto text = stringProperty(presetKey))
+    {
+        const bool loaded = restorePreset(*text);
+        nextSync = loaded ? PortSync::preset : PortSync::all;
+        return loaded ? LV2_STATE_SUCCESS : LV2_STATE_ERR_UNKNOWN;
+    }
     if (const auto text = stringProperty(stateKey))
     {
         const bool loaded = restoreState(*text);
@@ -217,6 +223,19 @@ bool PluginInstance::restoreState(const juce::String& xmlText)
     juce::MemoryBlock blob;
     juce::AudioProcessor::copyXmlToBinary(*xml, blob);
     processor->setStateInformation(blob.getData(), (int) blob.getSize());
+    return true;
+}
+
+bool PluginInstance::restorePreset(const juce::String& xmlText)
+{
+    if (! isWellFormedXml(xmlText))
+        return false;
+    const auto tree = juce::parseXML(xmlText);
+    if (tree == nullptr || ! processor->state.loadPresetTree(*tree))
+        return false;
+    // The preset's port values, which the host sets next, must not undo what the load kept.
+    for (size_t i = 0; i < parameters.size(); ++i)
+        keptByPresetLoads[i] = processor->state.isKeptByPresetLoads(parameters[i]->parameterID);
     return true;
 }
 

@@ -60,7 +60,10 @@ public:
     LV2_State_Status save(LV2_State_Store_Function store, LV2_State_Handle handle);
     /** Loads a state saved by save(), or by the plug-in's earlier JUCE-built LV2. Port values
         the host restores win over the values in the state; an earlier state, saved without
-        these ports, keeps its own values until a port moves. */
+        these ports, keeps its own values until a port moves. A preset's state (stateKeys::
+        preset, which the bundle's factory presets carry) is applied as the editor's preset
+        menu applies a preset: the session switches and locked values stay, also against the
+        preset's port values, and the editor shows its name. */
     LV2_State_Status restore(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle);
 
     ObloAudioProcessor& getProcessor() noexcept { return *processor; }
@@ -79,13 +82,15 @@ private:
     {
         changedOnly, ///< ports that moved since the last run reach their parameters
         all,         ///< every port reaches its parameter (after activate, after a restore)
-        adopt        ///< the ports' values are taken as seen, parameters keep theirs
+        adopt,       ///< the ports' values are taken as seen, parameters keep theirs
+        preset       ///< all, except that the parameters a preset load kept adopt their ports
     };
 
     void applyPortValues(PortSync sync) noexcept;
     void processPiece(const float* inL, const float* inR, float* outL, float* outR, int numSamples) noexcept;
     bool restoreState(const juce::String& xmlText);
     bool restoreEarlierState(const juce::String& base64Blob);
+    bool restorePreset(const juce::String& xmlText);
     LV2_URID map(const char* uri) const;
 
     const juce::ScopedJuceInitialiser_GUI juceInitialiser;
@@ -113,7 +118,11 @@ private:
         they are heard from the first sample without a ramp. */
     std::atomic<bool> startPending { false };
 
-    LV2_URID stateKey = 0, earlierStateKey = 0, atomString = 0;
+    /** Written by restore (never concurrent with run), read by run() after a preset's restore:
+        whether that load kept the parameter's value. */
+    std::vector<bool> keptByPresetLoads;
+
+    LV2_URID stateKey = 0, presetKey = 0, earlierStateKey = 0, atomString = 0;
 
     JUCE_DECLARE_NON_COPYABLE(PluginInstance)
 };

@@ -503,13 +503,30 @@ TEST_F(PresetLibraryTest, PresetMenuAnswersThroughOnDoneAfterTheUserChose)
     EXPECT_EQ(dismissed.name, chosen.name);
 }
 
-TEST_F(PresetLibraryTest, PresetMenuOnAnEmptyLibraryStillAnswersAsynchronously)
+TEST_F(PresetLibraryTest, PresetMenuOnAnEmptyLibraryShowsUndoAndRedoGreyedAndAnswersItsDismissal)
 {
     TestProcessor processor;
+    auto& state = processor.state;
+    const auto items = [&] {
+        juce::StringArray texts;
+        for (juce::PopupMenu::MenuItemIterator item(state.withHistoryItems({})); item.next();)
+            texts.add(item.getItem().text + (item.getItem().isEnabled ? "" : " (greyed)"));
+        return texts.joinIntoString(", ");
+    };
+    EXPECT_EQ(items(), "Undo (greyed), Redo (greyed)") << "there, with nothing to take back";
+    state.getEditHistory().performStep([&] {
+        state.findParameter("size")->editAsUser(0.2f);
+        return juce::String("Size");
+    });
+    EXPECT_EQ(items(), "Undo Size, Redo (greyed)");
+    state.getEditHistory().undo();
+    EXPECT_EQ(items(), "Undo (greyed), Redo Size");
+
     auto anchor = makeAnchor();
     Answer answer;
-    processor.state.showPresetMenu(*anchor, answer.callback());
+    state.showPresetMenu(*anchor, answer.callback());
     EXPECT_EQ(answer.calls, 0);
+    juce::PopupMenu::dismissAllActiveMenus();
     ASSERT_TRUE(pumpMessagesUntil([&] { return answer.calls > 0; }));
     EXPECT_EQ(answer.name, "Init");
 }

@@ -123,6 +123,43 @@ TEST_F(PresetMark, ClearedByASaveALoadAHostRestoreAndInit)
     file.deleteFile();
 }
 
+TEST_F(PresetMark, AProjectKeepsTheMarkAndThePlaceInTheList)
+{
+    auto& state = processor.state;
+    ASSERT_GE(state.presetFiles.size(), 3) << "the factory presets";
+    ASSERT_TRUE(state.loadPresetAtIndex(1));
+    turn(panel().earlyLevelKnob);
+    ASSERT_TRUE(shownAsModified());
+    juce::MemoryBlock chunk;
+    processor.getStateInformation(chunk);
+
+    // A restart: the Standalone and every host hand the saved chunk to a new instance.
+    VantrelAlgorithmicReverbAudioProcessor reopened;
+    reopened.setStateInformation(chunk.getData(), (int) chunk.getSize());
+    EXPECT_TRUE(reopened.state.isPresetModified());
+    EXPECT_EQ(reopened.state.getPresetName(), state.presetFiles[1].getFileNameWithoutExtension());
+    ASSERT_TRUE(reopened.state.nextPreset());
+    EXPECT_EQ(reopened.state.currentPresetFile, state.presetFiles[2]) << "next goes on from the preset it had";
+
+    // A preset file carries neither; a chunk naming a file outside the library moves nothing.
+    const auto file = state.presetFolder.getChildFile("Marked.tz5");
+    ASSERT_TRUE(state.savePresetToFile(file));
+    const auto saved = juce::parseXML(file);
+    ASSERT_NE(saved, nullptr);
+    EXPECT_FALSE(saved->hasAttribute("modified"));
+    EXPECT_FALSE(saved->hasAttribute("presetFile"));
+    file.deleteFile();
+
+    auto tree = vantrel::PluginState::decodeChunk(chunk.getData(), (int) chunk.getSize());
+    ASSERT_NE(tree, nullptr);
+    tree->setAttribute("presetFile", "../../outside.tz5");
+    juce::MemoryBlock edited;
+    juce::AudioProcessor::copyXmlToBinary(*tree, edited);
+    VantrelAlgorithmicReverbAudioProcessor other;
+    other.setStateInformation(edited.getData(), (int) edited.getSize());
+    EXPECT_EQ(other.state.currentPresetFile, juce::File());
+}
+
 TEST_F(PresetMark, DrawnAfterTheNameInTheAccentColour)
 {
     auto& name = panel().presetNameButton;
