@@ -212,15 +212,22 @@ TEST_F(WorkflowOnScreen, EnterValueFieldTakesWhatHostsTypeAndNothingElse)
         field->setText(c.typed, false);
         field->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
         settle();
-        EXPECT_EQ(panel().getValueField(), nullptr) << "Return closes the field";
 
         if (c.shown != nullptr)
         {
+            EXPECT_EQ(panel().getValueField(), nullptr) << "Return closes the field";
             EXPECT_EQ(text(c.id), juce::String(c.shown));
             EXPECT_EQ(history().getUndoName(), parameter(c.id).getName(0));
         }
         else
         {
+            ASSERT_EQ(panel().getValueField(), field) << "the field stays to be corrected";
+            EXPECT_EQ(field->getText(), "Cannot read: " + juce::String(c.typed)) << "and says why, briefly";
+            tz5test::pumpFor(vantrel::ValueEntryField::unreadableMessageMs + 300);
+            EXPECT_EQ(field->getText(), juce::String(c.typed)) << "then shows the text again";
+            field->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey));
+            settle();
+            EXPECT_EQ(panel().getValueField(), nullptr);
             EXPECT_EQ(text(c.id), before);
             EXPECT_EQ(history().canUndo(), couldUndo);
             EXPECT_EQ(history().getUndoName(), undoName) << "no step for an unreadable text";
@@ -233,6 +240,35 @@ TEST_F(WorkflowOnScreen, EnterValueFieldTakesWhatHostsTypeAndNothingElse)
     panel().getValueField()->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey));
     settle();
     EXPECT_EQ(panel().getValueField(), nullptr);
+    EXPECT_EQ(text("size"), "55.6%");
+}
+
+TEST_F(WorkflowOnScreen, EnterValueFieldHasTheKeyboardAndAClickOutsideCancelsIt)
+{
+    // Opened from the knob's menu as a user opens it; the keys then go to the window.
+    const auto* item = findItem(panel().createKnobMenu(panel().mixKnob), enterValue);
+    ASSERT_NE(item, nullptr);
+    item->action();
+    ASSERT_TRUE(pumpUntil([&] { auto* f = panel().getValueField(); return f != nullptr && f->hasKeyboardFocus(true); }))
+        << "the field opens with the keyboard focus";
+    auto* peer = window->getPeer();
+    for (const auto* key : { "backspace", "3", "0" })
+        peer->handleKeyPress(juce::String(key) == "backspace" ? juce::KeyPress(juce::KeyPress::backspaceKey)
+                                                              : juce::KeyPress(key[0]));
+    settle();
+    EXPECT_EQ(panel().getValueField()->getText(), "30");
+    peer->handleKeyPress(juce::KeyPress(juce::KeyPress::returnKey));
+    settle();
+    EXPECT_EQ(panel().getValueField(), nullptr);
+    EXPECT_EQ(text("mix"), "30/70");
+
+    // Typed, then a click on the panel beside it: nothing changes.
+    panel().openValueField(panel().sizeKnob);
+    settle();
+    panel().getValueField()->setText("10%", false);
+    mouse->click(on(panel().widthKnob, { 0.5f, 1.2f }));
+    settle();
+    EXPECT_EQ(panel().getValueField(), nullptr) << "a click outside closes the field";
     EXPECT_EQ(text("size"), "55.6%");
 }
 
