@@ -11,14 +11,14 @@ build_packages=(
     juce-modules-source
     libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxrandr-dev libxinerama-dev
     libxcursor-dev libxext-dev libxcomposite-dev libpng-dev libjpeg-dev zlib1g-dev
-    lv2-dev
-    # configuring sets up the tests and the benchmarks too
-    googletest libgtest-dev libbenchmark-dev
+    lv2-dev libjack-jackd2-dev
+    # configuring sets up the tests and the benchmarks too: their libraries and lilv's lv2ls
+    googletest libgtest-dev libbenchmark-dev liblilv-dev lilv-utils
 )
 test_packages=(
     xvfb xauth x11-apps imagemagick xdotool openbox
-    lilv-utils liblilv-dev lv2file ecasound lv2proc dragonfly-reverb-lv2
-    libjack-jackd2-dev jackd2
+    lv2file ecasound lv2proc dragonfly-reverb-lv2
+    jackd2
     ardour jalv
     dpkg-dev file lintian
     valgrind

@@ -72,7 +72,7 @@ ValueEntryField::ValueEntryField(ObloAudioParameter& p, EditHistory& h, juce::Sl
     onFocusLost = [this] { close(); };
     onTextChange = [this] {
         if (isShowingUnreadable() && ! getText().startsWith(unreadablePrefix))
-            unreadableText.clear(); // typing replaced the message
+            showingUnreadable = false; // typing replaced the message
     };
 
     if (auto* parent = knob.getParentComponent())
@@ -120,6 +120,7 @@ void ValueEntryField::applyTypedText()
 void ValueEntryField::showUnreadable(const juce::String& typed)
 {
     unreadableText = typed;
+    showingUnreadable = true;
     setText(unreadablePrefix + typed, false);
     selectAll();
     juce::Timer::callAfterDelay(unreadableMessageMs, [self = juce::Component::SafePointer<ValueEntryField>(this)] {
@@ -130,9 +131,9 @@ void ValueEntryField::showUnreadable(const juce::String& typed)
 
 void ValueEntryField::showTypedAgain()
 {
-    if (! isShowingUnreadable())
+    if (! std::exchange(showingUnreadable, false))
         return;
-    setText(std::exchange(unreadableText, {}), false);
+    setText(unreadableText, false);
     selectAll();
 }
 

@@ -43,7 +43,7 @@ public:
     static constexpr int unreadableMessageMs = 1500;
 
     /** True while the field says that it cannot read the text typed. */
-    bool isShowingUnreadable() const noexcept { return unreadableText.isNotEmpty(); }
+    bool isShowingUnreadable() const noexcept { return showingUnreadable; }
 
     /** What Return does: sets the value typed and closes, or says that the text is unreadable. */
     void applyTypedText();
@@ -65,8 +65,9 @@ private:
     EditHistory& history;
     std::function<void()> onClose;
     OutsideClicks outsideClicks { *this };
-    /** The unreadable text while the field names it, else empty. */
+    /** The unreadable text while the field names it. */
     juce::String unreadableText;
+    bool showingUnreadable = false;
     bool closing = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ValueEntryField)

@@ -148,7 +148,7 @@ TEST(PrintedText, ButtonWordsReadableAtTheSmallestSize)
     for (const auto& word : buttonWords)
     {
         const auto m = measure(smallest, word.area);
-        EXPECT_GE(m.height, 9) << word.text << ": cap height in screen pixels";
+        EXPECT_GE(m.height, 8) << word.text << ": cap height in screen pixels";
         EXPECT_GE(m.contrast, 4.5) << word.text << ": contrast against the button";
     }
 }

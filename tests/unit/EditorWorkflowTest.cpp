@@ -177,6 +177,40 @@ TEST_F(WorkflowOnScreen, KeepsAtLeast64Steps)
     EXPECT_EQ(steps, vantrel::EditHistory::minimumSteps);
 }
 
+TEST_F(WorkflowOnScreen, ArrowKeysMoveTheClickedKnob)
+{
+    mouse->click(on(panel().sizeKnob));
+    settle();
+    ASSERT_TRUE(panel().sizeKnob.hasKeyboardFocus(false)) << "a click gives the knob the keyboard";
+    ASSERT_EQ(text("size"), "55.6%");
+    HostCounter host(processor);
+    auto* peer = window->getPeer();
+    const struct
+    {
+        juce::KeyPress key;
+        const char* shown;
+    } presses[] = {
+        { juce::KeyPress(juce::KeyPress::upKey), "56.6%" },
+        { juce::KeyPress(juce::KeyPress::upKey, juce::ModifierKeys::shiftModifier, 0), "56.7%" },
+        { juce::KeyPress(juce::KeyPress::leftKey), "55.7%" },
+    };
+    for (const auto& press : presses)
+    {
+        peer->handleKeyPress(press.key);
+        settle();
+        EXPECT_EQ(text("size"), juce::String(press.shown)) << press.key.getTextDescription();
+    }
+    EXPECT_EQ(host.gestures, 3) << "each press reaches the host like a turn of the knob";
+    EXPECT_TRUE(host.changesOutsideGestures.isEmpty());
+
+    // A run of presses is one step, as a run of wheel notches is; Ctrl+Z from the focused knob
+    // reaches the panel.
+    peer->handleKeyPress(juce::KeyPress('z', juce::ModifierKeys::commandModifier, 0));
+    settle();
+    EXPECT_EQ(text("size"), "55.6%");
+    EXPECT_FALSE(history().canUndo());
+}
+
 //==============================================================================
 TEST_F(WorkflowOnScreen, EnterValueFieldTakesWhatHostsTypeAndNothingElse)
 {
@@ -246,15 +280,16 @@ TEST_F(WorkflowOnScreen, EnterValueFieldTakesWhatHostsTypeAndNothingElse)
 TEST_F(WorkflowOnScreen, EnterValueFieldHasTheKeyboardAndAClickOutsideCancelsIt)
 {
     // Opened from the knob's menu as a user opens it; the keys then go to the window.
-    const auto* item = findItem(panel().createKnobMenu(panel().mixKnob), enterValue);
+    const auto menu = panel().createKnobMenu(panel().mixKnob);
+    const auto* item = findItem(menu, enterValue);
     ASSERT_NE(item, nullptr);
     item->action();
     ASSERT_TRUE(pumpUntil([&] { auto* f = panel().getValueField(); return f != nullptr && f->hasKeyboardFocus(true); }))
         << "the field opens with the keyboard focus";
     auto* peer = window->getPeer();
-    for (const auto* key : { "backspace", "3", "0" })
-        peer->handleKeyPress(juce::String(key) == "backspace" ? juce::KeyPress(juce::KeyPress::backspaceKey)
-                                                              : juce::KeyPress(key[0]));
+    for (const auto& key : { juce::KeyPress(juce::KeyPress::backspaceKey), juce::KeyPress('3', {}, '3'),
+                             juce::KeyPress('0', {}, '0') })
+        peer->handleKeyPress(key);
     settle();
     EXPECT_EQ(panel().getValueField()->getText(), "30");
     peer->handleKeyPress(juce::KeyPress(juce::KeyPress::returnKey));

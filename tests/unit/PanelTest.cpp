@@ -2,6 +2,7 @@
 // on the (virtual) screen, and a mouse.
 
 #include "framework/parameters/PopupDisplayComponent.h"
+#include "framework/state/EditHistory.h"
 #include "framework/ui/LevelMeter.h"
 #include "product/MainUI.h"
 #include "product/TZ5LookNFeel.h"

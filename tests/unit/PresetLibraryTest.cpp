@@ -4,6 +4,7 @@
 #include "tests/support/EditorTestSupport.h"
 #include "tests/support/PresetTestFixture.h"
 
+#include "framework/state/EditHistory.h"
 #include "framework/state/PresetLibrary.h"
 
 using namespace presettest;
@@ -509,7 +510,8 @@ TEST_F(PresetLibraryTest, PresetMenuOnAnEmptyLibraryShowsUndoAndRedoGreyedAndAns
     auto& state = processor.state;
     const auto items = [&] {
         juce::StringArray texts;
-        for (juce::PopupMenu::MenuItemIterator item(state.withHistoryItems({})); item.next();)
+        const auto menu = state.withHistoryItems({});
+        for (juce::PopupMenu::MenuItemIterator item(menu); item.next();)
             texts.add(item.getItem().text + (item.getItem().isEnabled ? "" : " (greyed)"));
         return texts.joinIntoString(", ");
     };

@@ -113,8 +113,8 @@ juce::Image drawArrowButton(bool pointsRight, ButtonFace face)
 
 juce::Image drawWordButton(const juce::String& word, ButtonFace face, juce::Colour lit)
 {
-    // Cap height about 19 panel pixels: 9.5 on screen at the smallest size, half.
-    constexpr float wordHeight = 26.0f;
+    // Cap height about 20 panel pixels: 10 on screen at the smallest size, half.
+    constexpr float wordHeight = 28.0f;
     const auto drawWord = [&word](juce::Graphics& g, juce::Rectangle<float> cap) {
         g.setFont(sans(wordHeight, true).withExtraKerningFactor(0.04f));
         g.drawText(word, cap.translated(0.0f, 0.5f), juce::Justification::centred, false);
