@@ -48,7 +48,7 @@ PluginInstance::PluginInstance(const Product& productIn, double rate, const LV2_
     for (size_t i = 0; i < parameters.size(); ++i)
         editorEchoes[i] = std::numeric_limits<float>::quiet_NaN();
 
-    keptByPresetLoads.assign(parameters.size(), false);
+    lockedAgainstPreset.assign(parameters.size(), false);
 
     stateKey = map(stateKeys::session(product.uri).toRawUTF8());
     presetKey = map(stateKeys::preset(product.uri).toRawUTF8());
@@ -87,7 +87,10 @@ void PluginInstance::activate()
 {
     processor->setRateAndBufferSizeDetails(sampleRate, maximumBlock);
     processor->prepareToPlay(sampleRate, maximumBlock);
-    nextSync = PortSync::all;
+    // A restore before activation (a host applying a preset as it starts, jalv -p) keeps the
+    // sync it asked for.
+    auto unasked = PortSync::changedOnly;
+    nextSync.compare_exchange_strong(unasked, PortSync::all);
     startPending = true;
 }
 
@@ -107,7 +110,7 @@ void PluginInstance::applyPortValues(PortSync sync) noexcept
         if (! std::isfinite(value) || (sync == PortSync::changedOnly && value == lastPortValues[i]))
             continue;
         lastPortValues[i] = value;
-        if (sync == PortSync::adopt || (sync == PortSync::preset && keptByPresetLoads[i]))
+        if (sync == PortSync::adopt || (sync == PortSync::preset && lockedAgainstPreset[i]))
             continue;
 
         float echo = value;
@@ -233,9 +236,14 @@ bool PluginInstance::restorePreset(const juce::String& xmlText)
     const auto tree = juce::parseXML(xmlText);
     if (tree == nullptr || ! processor->state.loadPresetTree(*tree))
         return false;
-    // The preset's port values, which the host sets next, must not undo what the load kept.
+    // The preset's port values, which the host sets next, must not undo a locked value. The
+    // session's switches are no preset's ports: theirs stay the host's own and apply.
+    const auto& state = processor->state;
     for (size_t i = 0; i < parameters.size(); ++i)
-        keptByPresetLoads[i] = processor->state.isKeptByPresetLoads(parameters[i]->parameterID);
+    {
+        const auto& id = parameters[i]->parameterID;
+        lockedAgainstPreset[i] = state.isKeptByPresetLoads(id) && ! state.sessionParameterIDs.contains(id);
+    }
     return true;
 }
 

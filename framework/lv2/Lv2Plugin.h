@@ -62,8 +62,9 @@ public:
         the host restores win over the values in the state; an earlier state, saved without
         these ports, keeps its own values until a port moves. A preset's state (stateKeys::
         preset, which the bundle's factory presets carry) is applied as the editor's preset
-        menu applies a preset: the session switches and locked values stay, also against the
-        preset's port values, and the editor shows its name. */
+        menu applies a preset: locked values stay, also against the preset's port values, the
+        session switches keep the host's port values (presets carry none for them), and the
+        editor shows the preset's name. */
     LV2_State_Status restore(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle);
 
     ObloAudioProcessor& getProcessor() noexcept { return *processor; }
@@ -83,7 +84,7 @@ private:
         changedOnly, ///< ports that moved since the last run reach their parameters
         all,         ///< every port reaches its parameter (after activate, after a restore)
         adopt,       ///< the ports' values are taken as seen, parameters keep theirs
-        preset       ///< all, except that the parameters a preset load kept adopt their ports
+        preset       ///< all, except that locked parameters adopt the preset's port values
     };
 
     void applyPortValues(PortSync sync) noexcept;
@@ -119,8 +120,8 @@ private:
     std::atomic<bool> startPending { false };
 
     /** Written by restore (never concurrent with run), read by run() after a preset's restore:
-        whether that load kept the parameter's value. */
-    std::vector<bool> keptByPresetLoads;
+        whether the user's lock kept the parameter's value through that load. */
+    std::vector<bool> lockedAgainstPreset;
 
     LV2_URID stateKey = 0, presetKey = 0, earlierStateKey = 0, atomString = 0;
 
