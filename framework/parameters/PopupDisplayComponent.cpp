@@ -70,7 +70,9 @@ void PopupDisplayComponent::keepInsideParent()
     // corners.
     const auto body = getLocalBounds().reduced(distanceFromTarget);
     const int margin = juce::jmin(body.getWidth(), body.getHeight()) / 2;
-    const auto along = [margin](int value, int start, int end) { return juce::jlimit(start + margin, juce::jmax(start + margin, end - margin), value); };
+    const auto along = [margin](int value, int start, int end) {
+        return juce::jlimit(start + margin, juce::jmax(start + margin, end - margin), value);
+    };
     arrowTip = tip - inside.getPosition();
     if (arrowTip.y < body.getY() || arrowTip.y > body.getBottom())
         arrowTip.x = along(arrowTip.x, body.getX(), body.getRight());

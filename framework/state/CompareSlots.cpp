@@ -78,7 +78,8 @@ void CompareSlots::readFrom(const juce::XmlElement& tree)
     slot.bankName = element->getStringAttribute(bankAttribute);
     slot.modified = element->getBoolAttribute(modifiedAttribute);
     // Read as the tree's own values are: the slot was saved with them.
-    const auto how = state.readingFor(StateTree::LoadSource::host, tree.getIntAttribute(StateTree::versionAttribute, 0));
+    const auto version = tree.getIntAttribute(StateTree::versionAttribute, 0);
+    const auto how = state.readingFor(StateTree::LoadSource::host, version);
     const auto values = StateTree::parameterValues(*element, state.parameters, how);
     for (size_t i = 0; i < slot.values.size() && i < values.size(); ++i)
         slot.values[i] = values[i].value;

@@ -15,8 +15,9 @@ class PluginState;
     The framework's editor: hosts one main component designed at a fixed base size and shows it
     uniformly scaled. A corner handle resizes the window at the base aspect ratio between one
     third of the base size (or a larger smallest size the product sets) and the full base size;
-    a double-click on the handle returns to half size. The size is remembered per instance (the processor's editorWidth/editorHeight, saved in
-    the host's project) and per user ("GUISize.txt" in the product folder, for new instances).
+    a double-click on the handle returns to half size. The size is remembered per instance (the
+    processor's editorWidth/editorHeight, saved in the host's project) and per user
+    ("GUISize.txt" in the product folder, for new instances).
     The current scale is published as the plugin state's named value "uiRatio".
 
     The editor is its own size constrainer. Message thread only.

@@ -153,10 +153,11 @@ TEST_F(Lv2State, AFactoryPresetLoadsAsTheEditorsPresetMenuLoadsIt)
             instance->run(nullptr, nullptr, 64);
         }
 
-        lilv_state_restore(preset, instance->instance, [](const char* symbol, void* self, const void* value, uint32_t size, uint32_t) {
+        const auto setPort = [](const char* symbol, void* self, const void* value, uint32_t size, uint32_t) {
             if (size == sizeof(float))
                 static_cast<Instance*>(self)->control(symbol) = *static_cast<const float*>(value);
-        }, instance.get(), 0, features);
+        };
+        lilv_state_restore(preset, instance->instance, setPort, instance.get(), 0, features);
         EXPECT_FLOAT_EQ(instance->control("mix"), 25.0f) << "the host set the preset's ports";
         if (beforeActivation)
             instance->activate();
@@ -169,7 +170,8 @@ TEST_F(Lv2State, AFactoryPresetLoadsAsTheEditorsPresetMenuLoadsIt)
         EXPECT_FALSE(tree->getBoolAttribute("modified"));
         EXPECT_NEAR(tree->getDoubleAttribute("size"), 0.25, 1.0e-6) << "the preset's sound";
         // Before activation the plug-in never had the host's 33: its own value is the default.
-        EXPECT_NEAR(tree->getDoubleAttribute("mix"), beforeActivation ? 0.3 : 0.33, 1.0e-6) << "the locked Dry/Wet stays";
+        EXPECT_NEAR(tree->getDoubleAttribute("mix"), beforeActivation ? 0.3 : 0.33, 1.0e-6)
+            << "the locked Dry/Wet stays";
         EXPECT_NEAR(tree->getDoubleAttribute("bypass"), 1.0, 1.0e-6) << "Bypass stays the host's";
         EXPECT_EQ(tree->getStringAttribute("presetFile"), "Plates/Vocal Plate.tz5") << "next goes on from there";
     }

@@ -76,7 +76,8 @@ SnapshotOptionsOrError parseSnapshotArguments(const juce::StringArray& arguments
           {
               const auto scale = readNumber(value, NumberForm::decimal);
               if (! scale || *scale < minimumSnapshotScale - 1.0e-9 || *scale > maximumSnapshotScale)
-                  return "--scale needs a number from " + juce::String(minimumSnapshotScale) + " to 1, got '" + value + "'";
+                  return "--scale needs a number from " + juce::String(minimumSnapshotScale) + " to 1, got '"
+                         + value + "'";
               options.scale = *scale;
               return juce::String();
           } },
