@@ -125,9 +125,15 @@ TEST_F(PresetMark, ClearedByASaveALoadAHostRestoreAndInit)
 
 TEST_F(PresetMark, AProjectKeepsTheMarkAndThePlaceInTheList)
 {
+    // A bank of three of its own: other tests may have emptied the library.
     auto& state = processor.state;
-    ASSERT_GE(state.presetFiles.size(), 3) << "the factory presets";
-    ASSERT_TRUE(state.loadPresetAtIndex(1));
+    const auto bank = state.presetFolder.getChildFile("Place");
+    ASSERT_TRUE(bank.createDirectory());
+    for (const auto* name : { "One", "Two", "Three" })
+        ASSERT_TRUE(state.savePresetToFile(bank.getChildFile(juce::String(name) + ".tz5")));
+    const auto second = state.findPresetIndex(bank.getChildFile("Two.tz5"));
+    ASSERT_GE(second, 0);
+    ASSERT_TRUE(state.loadPresetAtIndex(second));
     turn(panel().earlyLevelKnob);
     ASSERT_TRUE(shownAsModified());
     juce::MemoryBlock chunk;
@@ -137,9 +143,9 @@ TEST_F(PresetMark, AProjectKeepsTheMarkAndThePlaceInTheList)
     VantrelAlgorithmicReverbAudioProcessor reopened;
     reopened.setStateInformation(chunk.getData(), (int) chunk.getSize());
     EXPECT_TRUE(reopened.state.isPresetModified());
-    EXPECT_EQ(reopened.state.getPresetName(), state.presetFiles[1].getFileNameWithoutExtension());
+    EXPECT_EQ(reopened.state.getPresetName(), "Two");
     ASSERT_TRUE(reopened.state.nextPreset());
-    EXPECT_EQ(reopened.state.currentPresetFile, state.presetFiles[2]) << "next goes on from the preset it had";
+    EXPECT_EQ(reopened.state.currentPresetFile, state.presetFiles[second + 1]) << "next goes on from the preset it had";
 
     // A preset file carries neither; a chunk naming a file outside the library moves nothing.
     const auto file = state.presetFolder.getChildFile("Marked.tz5");
@@ -158,6 +164,7 @@ TEST_F(PresetMark, AProjectKeepsTheMarkAndThePlaceInTheList)
     VantrelAlgorithmicReverbAudioProcessor other;
     other.setStateInformation(edited.getData(), (int) edited.getSize());
     EXPECT_EQ(other.state.currentPresetFile, juce::File());
+    bank.deleteRecursively();
 }
 
 TEST_F(PresetMark, DrawnAfterTheNameInTheAccentColour)
