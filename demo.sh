@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds the renderer and renders the built-in demo through the reverb.
+# Installs what building needs (tools/setup.sh build), builds the renderer and renders the
+# built-in demo through the reverb.
 # Extra arguments go to tz5-render (see README).
 set -euo pipefail
 cd "$(dirname "$0")"
-tools/setup.sh
+tools/setup.sh build
 export CCACHE_BASEDIR=$(pwd)
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build/release -j "$(nproc)" --target tz5-render

@@ -12,7 +12,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 root=$(pwd)
 
-tools/setup.sh
+tools/setup.sh all
 
 stages=("$@")
 [ ${#stages[@]} -eq 0 ] && stages=(release outside asan tsan)

@@ -38,9 +38,12 @@ juce_add_plugin(TZ5Reverb
 file(GLOB_RECURSE TZ5_SOURCES CONFIGURE_DEPENDS
     "${PROJECT_SOURCE_DIR}/framework/*.cpp"
     "${PROJECT_SOURCE_DIR}/product/*.cpp")
-# The LV2 entry points go into the LV2 library alone.
-list(FILTER TZ5_SOURCES EXCLUDE REGEX "/product/Lv2Entry\\.cpp$")
+# The LV2 entry points go into the LV2 library alone, the Standalone's application into the
+# Standalone alone (in place of JUCE's).
+list(FILTER TZ5_SOURCES EXCLUDE REGEX "/product/(Lv2|Standalone)Entry\\.cpp$")
 target_sources(TZ5Reverb PRIVATE ${TZ5_SOURCES})
+target_sources(TZ5Reverb_Standalone PRIVATE "${PROJECT_SOURCE_DIR}/product/StandaloneEntry.cpp")
+target_compile_definitions(TZ5Reverb_Standalone PRIVATE JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1)
 target_include_directories(TZ5Reverb PUBLIC "${PROJECT_SOURCE_DIR}")
 
 # Stops at configure time when a set of committed files that the product is built with is

@@ -145,10 +145,14 @@ MainUI::MainUI(vantrel::PluginState& s, vantrel::CompareSlots& c)
             return DecayReadout::suffixFor(decayReadout.figureFor(DecayReadout::settingsOf(state)));
         };
 
-    // Clicks anywhere on the panel give it the keyboard focus, for undo and redo.
+    // Clicks anywhere on the panel give it the keyboard focus, for undo and redo; a knob
+    // clicked takes it for its arrow keys and passes the rest up to the panel.
     setWantsKeyboardFocus(true);
     for (auto member : knobMembers)
+    {
         (this->*member).addMouseListener(this, false);
+        (this->*member).setWantsKeyboardFocus(true);
+    }
 }
 
 MainUI::~MainUI()

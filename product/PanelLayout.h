@@ -20,6 +20,9 @@ struct Box
 };
 
 constexpr int panelWidth = 1594, panelHeight = 661;
+/** The smallest scale the editor may be dragged to (797 x 330): below half size the printed
+    captions and the button words fall under a legible height. */
+constexpr double smallestScale = 0.5;
 
 constexpr int knobWidth = 142, knobHeight = 133;
 constexpr int meterWidth = 19, meterHeight = 345;

@@ -70,6 +70,11 @@ bool isSessionParameter(const juce::String& id)
     return id == idText::bypass;
 }
 
+float convertLegacyValue(const juce::String&, float value)
+{
+    return value;
+}
+
 std::unique_ptr<vantrel::ObloAudioParameter> create(const TZ5ParameterInfo& i)
 {
     switch (i.kind)

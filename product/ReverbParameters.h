@@ -68,6 +68,11 @@ const TZ5ParameterInfo* find(const juce::String& id);
     keep its value and presets do not carry it. */
 bool isSessionParameter(const juce::String& id);
 
+/** The value a tree saved with PresetVersion 0 stored for `id`, as today's normalised value.
+    Every tree so far holds today's normalised values, so it returns `value`; the processor and
+    the LV2 bundle's presets both read old trees through it. */
+float convertLegacyValue(const juce::String& id, float value);
+
 /** Creates one parameter of the row's kind ("Damping" comes back already inverted). */
 std::unique_ptr<vantrel::ObloAudioParameter> create(const TZ5ParameterInfo& info);
 

@@ -1,5 +1,6 @@
 #include "product/TZ5Lv2Bundle.h"
 
+#include "framework/state/StateTree.h"
 #include "product/ReverbParameters.h"
 #include "product/TZ5FactoryPresets.h"
 
@@ -18,6 +19,13 @@ vantrel::lv2::BundleDescription describe(const juce::String& binaryFileName,
     d.name = JucePlugin_Name;
     d.maker = JucePlugin_Manufacturer;
     d.homepage = JucePlugin_ManufacturerWebsite;
+    // Proprietary: no licence list has a URI for "all rights reserved" (SPDX names open
+    // licences only), so the plug-in names a resource of its own, labelled with the terms of
+    // packaging/copyright.
+    d.licenceUri = JucePlugin_LV2URI "#licence";
+    d.licenceLabel = "Proprietary. All rights reserved, Vantrel Audio: using, copying, modifying or distributing "
+                     "the plug-in needs Vantrel Audio's written permission, except as granted by the licence "
+                     "that came with your copy.";
     d.binary = binaryFileName;
     d.version = JucePlugin_VersionString;
     d.classes.add("lv2:ReverbPlugin");
@@ -29,21 +37,29 @@ vantrel::lv2::BundleDescription describe(const juce::String& binaryFileName,
 std::vector<vantrel::lv2::BundlePreset> factoryPresets(
     const std::vector<std::unique_ptr<vantrel::ObloAudioParameter>>& parameters)
 {
+    juce::Array<vantrel::ObloAudioParameter*> list;
+    for (const auto& p : parameters)
+        list.add(p.get());
+
+    // Read as the editor's preset menu reads the same file.
+    namespace StateTree = vantrel::StateTree;
+    StateTree::Reading how;
+    how.source = StateTree::LoadSource::preset;
+    how.keptByPresetLoads = TZ5Parameters::isSessionParameter;
+    how.convertLegacy = TZ5Parameters::convertLegacyValue;
+
     std::vector<vantrel::lv2::BundlePreset> presets;
     for (const auto& file : TZ5FactoryPresets::all())
     {
         const auto tree = juce::parseXML(juce::String::fromUTF8(file.data, file.size));
         if (tree == nullptr)
             continue;
-        vantrel::lv2::BundlePreset preset { file.bank, file.name, {} };
-        for (const auto& p : parameters)
-        {
-            const bool keptByPresets = TZ5Parameters::isSessionParameter(p->parameterID);
-            preset.normalisedValues.push_back(
-                keptByPresets || ! tree->hasAttribute(p->parameterID)
-                    ? std::numeric_limits<float>::quiet_NaN()
-                    : juce::jlimit(0.0f, 1.0f, (float) tree->getDoubleAttribute(p->parameterID)));
-        }
+        how.version = tree->getIntAttribute(StateTree::versionAttribute, 0);
+        const auto stateTree = tree->toString(juce::XmlElement::TextFormat().withoutHeader().singleLine());
+        vantrel::lv2::BundlePreset preset { file.bank, file.name, {}, stateTree };
+        preset.normalisedValues.assign(parameters.size(), std::numeric_limits<float>::quiet_NaN());
+        for (const auto& [parameter, value] : StateTree::parameterValues(*tree, list, how))
+            preset.normalisedValues[(size_t) list.indexOf(parameter)] = value;
         presets.push_back(std::move(preset));
     }
     return presets;

@@ -17,7 +17,8 @@ vantrel::lv2::BundleDescription describe(const juce::String& binaryFileName,
                                          const std::vector<std::unique_ptr<vantrel::ObloAudioParameter>>& parameters);
 
 /** The factory presets (assets/presets), each with the values of every parameter a preset
-    load sets: the session's own switches (Bypass) are left out. */
+    load sets, read as the editor reads them (the session's own switches, Bypass, are left
+    out), and with its tree, which names it, for the plug-in's state. */
 std::vector<vantrel::lv2::BundlePreset> factoryPresets(
     const std::vector<std::unique_ptr<vantrel::ObloAudioParameter>>& parameters);
 } // namespace TZ5Lv2Bundle

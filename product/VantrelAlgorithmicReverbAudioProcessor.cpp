@@ -182,6 +182,11 @@ bool VantrelAlgorithmicReverbAudioProcessor::isBusesLayoutSupported(const BusesL
     return layouts.getMainInputChannelSet() == out;
 }
 
+float VantrelAlgorithmicReverbAudioProcessor::convertLegacyParameterValue(const juce::String& parameterID, float value)
+{
+    return TZ5Parameters::convertLegacyValue(parameterID, value);
+}
+
 juce::AudioProcessorEditor* VantrelAlgorithmicReverbAudioProcessor::createEditor()
 {
     return new VantrelAlgorithmicReverbAudioProcessorEditor(*this);

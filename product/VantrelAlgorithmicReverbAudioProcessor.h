@@ -53,6 +53,9 @@ public:
     static double latestOnsetSeconds();
     juce::AudioProcessorEditor* createEditor() override;
 
+    /** TZ5Parameters::convertLegacyValue. */
+    float convertLegacyParameterValue(const juce::String& parameterID, float value) override;
+
     /** How many parameter changes wait to reach the engine at the next block. Any thread. */
     int getPendingEngineUpdates() const noexcept;
 

@@ -1,6 +1,7 @@
 #include "product/VantrelAlgorithmicReverbAudioProcessorEditor.h"
 
 #include "product/MainUI.h"
+#include "product/PanelLayout.h"
 #include "product/VantrelAlgorithmicReverbAudioProcessor.h"
 
 #include <cmath>
@@ -22,7 +23,7 @@ VantrelAlgorithmicReverbAudioProcessorEditor::VantrelAlgorithmicReverbAudioProce
     addAndMakeVisible(*resizer);
     resizer->addMouseListener(this, false);
 
-    setBaseSize(panel->getWidth(), panel->getHeight());
+    setBaseSize(panel->getWidth(), panel->getHeight(), PanelLayout::smallestScale);
 
     if (reverb->meter != nullptr)
         reverb->meter->addListener(this);

@@ -1,22 +1,35 @@
 #!/usr/bin/env bash
-# Installs every Debian package that building, testing, benchmarking and the tools need.
+# Installs the Debian packages the project needs:
+#   tools/setup.sh build   what configuring and building need (the demo: ./demo.sh)
+#   tools/setup.sh         everything: the build set and what the tests, the checks in other
+#                          hosts, the package check, the benchmarks and the asset tool need
 # Non-interactive and idempotent: when everything is present it does nothing.
 set -euo pipefail
 
-packages=(
+build_packages=(
     build-essential cmake ninja-build ccache pkg-config git
     juce-modules-source
     libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxrandr-dev libxinerama-dev
     libxcursor-dev libxext-dev libxcomposite-dev libpng-dev libjpeg-dev zlib1g-dev
-    googletest libgtest-dev libbenchmark-dev
-    xvfb xauth x11-apps imagemagick xdotool
-    lilv-utils lv2-dev liblilv-dev lv2file ecasound lv2proc dragonfly-reverb-lv2
-    libjack-jackd2-dev jackd2
+    lv2-dev libjack-jackd2-dev
+    # configuring sets up the tests and the benchmarks too: their libraries and lilv's lv2ls
+    googletest libgtest-dev libbenchmark-dev liblilv-dev lilv-utils
+)
+test_packages=(
+    xvfb xauth x11-apps imagemagick xdotool openbox
+    lv2file ecasound lv2proc dragonfly-reverb-lv2
+    jackd2
     ardour jalv
     dpkg-dev file lintian
     valgrind
     fonts-urw-base35
 )
+
+case "${1:-all}" in
+    build) packages=("${build_packages[@]}") ;;
+    all) packages=("${build_packages[@]}" "${test_packages[@]}") ;;
+    *) echo "usage: tools/setup.sh [build|all]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

@@ -2,6 +2,7 @@
 
 #include "framework/lv2/Lv2Features.h"
 #include "framework/lv2/Lv2Ports.h"
+#include "framework/lv2/Lv2StateKeys.h"
 #include "framework/parameters/ObloAudioParameter.h"
 #include "framework/processor/ObloAudioProcessor.h"
 #include "framework/state/XmlWellFormed.h"
@@ -21,10 +22,6 @@ namespace
 /** A port value whose normalised value lies closer than this to the parameter's is not set
     again: a value that only went through the port's float and back stays as it was. */
 constexpr float portTolerance = 1.0e-6f;
-
-/** The key under which JUCE's LV2 wrapper kept the state (base64 of the processor's blob). */
-juce::String juceWrapperStateKeyFor(const char* uri) { return juce::String(uri) + ":StateString"; }
-juce::String stateKeyFor(const char* uri) { return juce::String(uri) + "#state"; }
 
 void copyUnlessSame(const float* from, float* to, int numSamples) noexcept
 {
@@ -51,8 +48,11 @@ PluginInstance::PluginInstance(const Product& productIn, double rate, const LV2_
     for (size_t i = 0; i < parameters.size(); ++i)
         editorEchoes[i] = std::numeric_limits<float>::quiet_NaN();
 
-    stateKey = map(stateKeyFor(product.uri).toRawUTF8());
-    juceWrapperStateKey = map(juceWrapperStateKeyFor(product.uri).toRawUTF8());
+    lockedAgainstPreset.assign(parameters.size(), false);
+
+    stateKey = map(stateKeys::session(product.uri).toRawUTF8());
+    presetKey = map(stateKeys::preset(product.uri).toRawUTF8());
+    juceWrapperStateKey = map(stateKeys::juceWrapper(product.uri).toRawUTF8());
     atomString = map(LV2_ATOM__String);
 }
 
@@ -87,7 +87,10 @@ void PluginInstance::activate()
 {
     processor->setRateAndBufferSizeDetails(sampleRate, maximumBlock);
     processor->prepareToPlay(sampleRate, maximumBlock);
-    nextSync = PortSync::all;
+    // A restore before activation (a host applying a preset as it starts, jalv -p) keeps the
+    // sync it asked for.
+    auto unasked = PortSync::changedOnly;
+    nextSync.compare_exchange_strong(unasked, PortSync::all);
     startPending = true;
 }
 
@@ -110,7 +113,8 @@ void PluginInstance::applyPortValues(PortSync sync) noexcept
         lastPortValues[i] = value;
         if (isEditorsOwnWrite(i, value, moved || sync != PortSync::changedOnly))
             continue; // the parameter is there already, or beyond it
-        if ((sync == PortSync::changedOnly && ! moved) || sync == PortSync::adopt)
+        if ((sync == PortSync::changedOnly && ! moved) || sync == PortSync::adopt
+            || (sync == PortSync::preset && lockedAgainstPreset[i]))
             continue;
 
         auto& parameter = *parameters[i];
@@ -199,6 +203,12 @@ LV2_State_Status PluginInstance::restore(LV2_State_Retrieve_Function retrieve, L
     for (size_t i = 0; i < parameters.size(); ++i)
         editorEchoes[i] = std::numeric_limits<float>::quiet_NaN();
 
+    if (const auto text = stringProperty(presetKey))
+    {
+        const bool loaded = restorePreset(*text);
+        nextSync = loaded ? PortSync::preset : PortSync::all;
+        return loaded ? LV2_STATE_SUCCESS : LV2_STATE_ERR_UNKNOWN;
+    }
     if (const auto text = stringProperty(stateKey))
     {
         const bool loaded = restoreState(*text);
@@ -227,6 +237,23 @@ bool PluginInstance::restoreState(const juce::String& xmlText)
     juce::MemoryBlock blob;
     juce::AudioProcessor::copyXmlToBinary(*xml, blob);
     processor->setStateInformation(blob.getData(), (int) blob.getSize());
+    return true;
+}
+
+bool PluginInstance::restorePreset(const juce::String& xmlText)
+{
+    juce::String problem;
+    const auto tree = parseWholeXml(xmlText, problem);
+    if (tree == nullptr || ! processor->state.loadPresetTree(*tree))
+        return false;
+    // The preset's port values, which the host sets next, must not undo a locked value. The
+    // session's switches are no preset's ports: theirs stay the host's own and apply.
+    const auto& state = processor->state;
+    for (size_t i = 0; i < parameters.size(); ++i)
+    {
+        const auto& id = parameters[i]->parameterID;
+        lockedAgainstPreset[i] = state.isKeptByPresetLoads(id) && ! state.sessionParameterIDs.contains(id);
+    }
     return true;
 }
 

@@ -64,7 +64,11 @@ public:
     LV2_State_Status save(LV2_State_Store_Function store, LV2_State_Handle handle);
     /** Loads a state saved by save(), or by the plug-in's earlier JUCE-built LV2. Port values
         the host restores win over the values in the state; an earlier state, saved without
-        these ports, keeps its own values until a port moves. */
+        these ports, keeps its own values until a port moves. A preset's state (stateKeys::
+        preset, which the bundle's factory presets carry) is applied as the editor's preset
+        menu applies a preset: locked values stay, also against the preset's port values, the
+        session switches keep the host's port values (presets carry none for them), and the
+        editor shows the preset's name. */
     LV2_State_Status restore(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle);
 
     ObloAudioProcessor& getProcessor() noexcept { return *processor; }
@@ -83,7 +87,8 @@ private:
     {
         changedOnly, ///< ports that moved since the last run reach their parameters
         all,         ///< every port reaches its parameter (after activate, after a restore)
-        adopt        ///< the ports' values are taken as seen, parameters keep theirs
+        adopt,       ///< the ports' values are taken as seen, parameters keep theirs
+        preset       ///< all, except that locked parameters adopt the preset's port values
     };
 
     void applyPortValues(PortSync sync) noexcept;
@@ -94,6 +99,7 @@ private:
     void processPiece(const float* inL, const float* inR, float* outL, float* outR, int numSamples) noexcept;
     bool restoreState(const juce::String& xmlText);
     bool restoreJuceWrapperState(const juce::String& base64Blob);
+    bool restorePreset(const juce::String& xmlText);
     LV2_URID map(const char* uri) const;
 
     const juce::ScopedJuceInitialiser_GUI juceInitialiser;
@@ -122,7 +128,11 @@ private:
         the first sample without a ramp. */
     std::atomic<bool> startPending { false };
 
-    LV2_URID stateKey = 0, juceWrapperStateKey = 0, atomString = 0;
+    /** Written by restore (never concurrent with run), read by run() after a preset's restore:
+        whether the user's lock kept the parameter's value through that load. */
+    std::vector<bool> lockedAgainstPreset;
+
+    LV2_URID stateKey = 0, presetKey = 0, juceWrapperStateKey = 0, atomString = 0;
 
     JUCE_DECLARE_NON_COPYABLE(PluginInstance)
 };

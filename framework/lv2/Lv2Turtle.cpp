@@ -1,6 +1,7 @@
 #include "framework/lv2/Lv2Turtle.h"
 
 #include "framework/lv2/Lv2Ports.h"
+#include "framework/lv2/Lv2StateKeys.h"
 #include "framework/parameters/ObloAudioParameter.h"
 
 #include <charconv>
@@ -193,7 +194,10 @@ juce::String pluginTurtle(const BundleDescription& d)
     t << iri(d.uri) << "\n\ta lv2:Plugin";
     for (const auto& c : d.classes)
         t << " , " << c;
-    t << " ;\n\tdoap:name " << quoted(d.name) << " ;\n"
+    t << " ;\n\tdoap:name " << quoted(d.name) << " ;\n";
+    if (d.licenceUri.isNotEmpty())
+        t << "\tdoap:license " << iri(d.licenceUri) << " ;\n";
+    t
       << "\tdoap:maintainer [\n\t\ta foaf:Organization ;\n\t\tfoaf:name " << quoted(d.maker) << " ;\n"
       << "\t\tfoaf:homepage " << iri(d.homepage) << " ;\n\t] ;\n"
       << "\tlv2:minorVersion " << versionNumber(d.version, 1) << " ;\n"
@@ -211,6 +215,8 @@ juce::String pluginTurtle(const BundleDescription& d)
         portTexts.add(parameterPort(*d.parameters[i], (int) i));
     portTexts.add(enabledPort((int) d.parameters.size()));
     t << portTexts.joinIntoString(" ,\n") << " .\n";
+    if (d.licenceUri.isNotEmpty())
+        t << "\n" << iri(d.licenceUri) << "\n\trdfs:label " << quoted(d.licenceLabel) << " .\n";
     return t;
 }
 
@@ -244,7 +250,11 @@ juce::String presetsTurtle(const BundleDescription& d, const std::vector<BundleP
             if (! std::isnan(preset.normalisedValues[i]))
                 values.add("[\n\t\tlv2:symbol " + quoted(d.parameters[i]->parameterID) + " ;\n\t\tpset:value "
                            + portNumber(*d.parameters[i], preset.normalisedValues[i]) + " ;\n\t]");
-        t << " " << values.joinIntoString(" , ") << " .\n\n";
+        t << " " << values.joinIntoString(" , ");
+        if (preset.stateTree.isNotEmpty())
+            t << " ;\n\tstate:state [\n\t\t" << iri(stateKeys::preset(d.uri.toRawUTF8())) << " "
+              << quoted(preset.stateTree) << " ;\n\t]";
+        t << " .\n\n";
     }
     return t;
 }

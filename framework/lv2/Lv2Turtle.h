@@ -19,6 +19,10 @@ struct BundleDescription
     juce::String name;
     juce::String maker;
     juce::String homepage;
+    /** doap:license: the URI of the plug-in's licence, described in plugin.ttl by
+        licenceLabel (empty: none written). */
+    juce::String licenceUri;
+    juce::String licenceLabel;
     /** The shared library's file name inside the bundle. */
     juce::String binary;
     /** "1.3.0": LV2 gets the minor and micro numbers. */
@@ -37,6 +41,9 @@ struct BundlePreset
     /** One per parameter of the description, in host order; none for a parameter that a
         preset leaves alone (NaN). */
     std::vector<float> normalisedValues;
+    /** The preset's state tree (naming the preset and its bank), carried in its state under
+        stateKeys::preset so the plug-in applies it as a preset load; empty: ports only. */
+    juce::String stateTree;
 };
 
 /** The bundle's files: manifest.ttl, plugin.ttl, ui.ttl and presets.ttl. */

@@ -270,6 +270,8 @@ bool ObloAudioParameter::dispatchPendingUpdate()
     refreshBoundControls();
     value = (double) getValue();
     updatingControls.store(false);
+    // Whatever moved the value (undo, a reset, automation, a preset), a bubble on show reads it.
+    refreshPopup();
     return true;
 }
 

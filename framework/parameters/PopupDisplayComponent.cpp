@@ -36,8 +36,58 @@ juce::Component* PopupDisplayComponent::findOwnerFor(juce::Component& target)
 void PopupDisplayComponent::updatePosition(const juce::String& newText)
 {
     text = newText;
-    juce::BubbleComponent::setPosition(target, 10);
+    juce::BubbleComponent::setPosition(target, distanceFromTarget, distanceFromTarget);
+    keepInsideParent();
     repaint();
+}
+
+void PopupDisplayComponent::keepInsideParent()
+{
+    const auto placed = getBounds();
+    auto* parent = getParentComponent();
+    if (parent == nullptr)
+    {
+        arrowTip = {};
+        return;
+    }
+
+    // BubbleComponent put the arrow's tip on the target's edge that faces the bubble.
+    const auto aim = parent->getLocalArea(target, target->getLocalBounds());
+    juce::Point<int> tip;
+    if (placed.getBottom() <= aim.getY())
+        tip = { aim.getCentreX(), aim.getY() };
+    else if (placed.getY() >= aim.getBottom())
+        tip = { aim.getCentreX(), aim.getBottom() };
+    else if (placed.getRight() <= aim.getX())
+        tip = { aim.getX(), aim.getCentreY() };
+    else
+        tip = { aim.getRight(), aim.getCentreY() };
+
+    const auto inside = placed.constrainedWithin(parent->getLocalBounds());
+    setBounds(inside);
+
+    // The arrow leaves the body along the side that faces the target, away from its rounded
+    // corners.
+    const auto body = getLocalBounds().reduced(distanceFromTarget);
+    const int margin = juce::jmin(body.getWidth(), body.getHeight()) / 2;
+    const auto along = [margin](int value, int start, int end) {
+        return juce::jlimit(start + margin, juce::jmax(start + margin, end - margin), value);
+    };
+    arrowTip = tip - inside.getPosition();
+    if (arrowTip.y < body.getY() || arrowTip.y > body.getBottom())
+        arrowTip.x = along(arrowTip.x, body.getX(), body.getRight());
+    else
+        arrowTip.y = along(arrowTip.y, body.getY(), body.getBottom());
+}
+
+void PopupDisplayComponent::paint(juce::Graphics& g)
+{
+    // BubbleComponent's own paint, with the arrow where keepInsideParent aimed it.
+    const auto body = getLocalBounds().reduced(distanceFromTarget);
+    getLookAndFeel().drawBubble(g, *this, arrowTip.toFloat(), body.toFloat());
+    g.reduceClipRegion(body);
+    g.setOrigin(body.getPosition());
+    paintContent(g, body.getWidth(), body.getHeight());
 }
 
 void PopupDisplayComponent::getContentSize(int& width, int& height)

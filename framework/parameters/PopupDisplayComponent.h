@@ -9,8 +9,9 @@ namespace vantrel
     The bubble a parameter shows next to its bound slider while the mouse is over it. Its outline
     and arrow come from the look and feel's drawBubble; font and allowed placements from the
     target's look and feel. It is always a child component, never a window of its own: a
-    separate desktop window shows as an opaque rectangle where no compositor runs. Message
-    thread only.
+    separate desktop window shows as an opaque rectangle where no compositor runs. It stays
+    wholly inside its parent: beside an edge it moves along and its arrow still points at the
+    target. Message thread only.
 */
 class PopupDisplayComponent : public juce::BubbleComponent
 {
@@ -23,8 +24,13 @@ public:
         it); elsewhere the target's parent. Null when the target has no parent. */
     static juce::Component* findOwnerFor(juce::Component& target);
 
-    /** Shows newText and places the bubble 10 pixels from the target. */
+    /** Shows newText and places the bubble 10 pixels from the target, inside its parent. */
     void updatePosition(const juce::String& newText);
+
+    /** Where the arrow points, in the bubble's own pixels. */
+    juce::Point<int> getArrowTip() const noexcept { return arrowTip; }
+
+    void paint(juce::Graphics& g) override;
 
     void getContentSize(int& width, int& height) override;
     void paintContent(juce::Graphics& g, int width, int height) override;
@@ -33,7 +39,14 @@ public:
     const juce::Font& getFont() const noexcept { return font; }
 
 private:
+    /** Moves the bubble that BubbleComponent placed into its parent, keeping the arrow's tip. */
+    void keepInsideParent();
+
+    /** The gap between the target and the bubble's body, which the arrow spans. */
+    static constexpr int distanceFromTarget = 10;
+
     juce::Component* target;
+    juce::Point<int> arrowTip;
     juce::Font font;
     juce::String text;
 

@@ -54,6 +54,7 @@ void ObloAudioProcessor::getStateInformation(juce::MemoryBlock& destData)
     if (auto xml = state.createStateXml())
     {
         compareSlots.writeTo(*xml);
+        state.writePresetPlace(*xml);
         copyXmlToBinary(*xml, destData);
     }
 }
@@ -61,9 +62,14 @@ void ObloAudioProcessor::getStateInformation(juce::MemoryBlock& destData)
 void ObloAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
     state.loadFromBinary(data, sizeInBytes);
-    // Parsed once more for the A/B slot; a chunk the state refused changes neither.
-    if (const auto tree = PluginState::decodeChunk(data, sizeInBytes); tree != nullptr && tree->hasTagName("PluginState"))
+    // Parsed once more for the A/B slot and the preset's place; a chunk the state refused
+    // changes neither.
+    if (const auto tree = PluginState::decodeChunk(data, sizeInBytes);
+        tree != nullptr && tree->hasTagName(StateTree::rootTag.toString()))
+    {
         compareSlots.readFrom(*tree);
+        state.readPresetPlace(*tree);
+    }
     editorWidth = leadingInteger(state.getStringProperty("UIWidth"));
     editorHeight = leadingInteger(state.getStringProperty("UIHeight"));
 }

@@ -2,8 +2,6 @@
 
 #include "framework/state/PluginState.h"
 
-#include <cmath>
-
 namespace vantrel
 {
 
@@ -11,9 +9,9 @@ namespace
 {
 const juce::Identifier currentAttribute { "current" };
 const juce::Identifier otherTag { "Other" };
-const juce::Identifier presetAttribute { "preset" };
-const juce::Identifier bankAttribute { "bank" };
-const juce::Identifier modifiedAttribute { "modified" };
+using StateTree::bankAttribute;
+using StateTree::modifiedAttribute;
+using StateTree::presetAttribute;
 } // namespace
 
 CompareSlots::CompareSlots(PluginState& s) : state(s) {}
@@ -79,12 +77,12 @@ void CompareSlots::readFrom(const juce::XmlElement& tree)
     slot.presetName = element->getStringAttribute(presetAttribute);
     slot.bankName = element->getStringAttribute(bankAttribute);
     slot.modified = element->getBoolAttribute(modifiedAttribute);
-    for (size_t i = 0; i < slot.values.size(); ++i)
-    {
-        const auto stored = element->getDoubleAttribute(state.parameters[(int) i]->parameterID, (double) slot.values[i]);
-        if (std::isfinite(stored))
-            slot.values[i] = (float) juce::jlimit(0.0, 1.0, stored);
-    }
+    // Read as the tree's own values are: the slot was saved with them.
+    const auto version = tree.getIntAttribute(StateTree::versionAttribute, 0);
+    const auto how = state.readingFor(StateTree::LoadSource::host, version);
+    const auto values = StateTree::parameterValues(*element, state.parameters, how);
+    for (size_t i = 0; i < slot.values.size() && i < values.size(); ++i)
+        slot.values[i] = values[i].value;
     other = std::move(slot);
     bCurrent = compare->getStringAttribute(currentAttribute) == "B";
 }

@@ -41,8 +41,9 @@ public:
     /** Adds the <Compare> element to a host chunk's tree. */
     void writeTo(juce::XmlElement& tree) const;
 
-    /** After a host restore of `tree`: reads the other slot back, values out of 0..1 clamped and
-        values that are no number taken from the current slot; A = B when the tree has none. */
+    /** After a host restore of `tree`: reads the other slot back as the tree's own values are
+        read (StateTree::parameterValues: clamped, a missing or non-number value restores the
+        default); A = B when the tree has none. */
     void readFrom(const juce::XmlElement& tree);
 
     static constexpr const char* elementTag = "Compare";

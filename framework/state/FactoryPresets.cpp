@@ -2,6 +2,7 @@
 
 #include "framework/state/PluginState.h"
 #include "framework/state/PresetLibrary.h"
+#include "framework/state/StateTree.h"
 #include "framework/state/XmlWellFormed.h"
 
 namespace vantrel
@@ -17,11 +18,11 @@ std::optional<Preset> fromFile(const juce::String& fileName, const char* data, i
     const auto text = juce::String::fromUTF8(data, size);
     juce::String problem;
     const auto tree = parseWholeXml(text, problem);
-    if (tree == nullptr || ! tree->hasTagName("PluginState"))
+    if (tree == nullptr || ! tree->hasTagName(StateTree::rootTag.toString()))
         return std::nullopt;
 
     // A bank name becomes a folder name: it must name one folder directly below the library.
-    const auto bank = tree->getStringAttribute("bank");
+    const auto bank = tree->getStringAttribute(StateTree::bankAttribute);
     if (bank.isEmpty() || bank != juce::File::createLegalFileName(bank) || bank.startsWithChar('.'))
         return std::nullopt;
 

@@ -5,8 +5,6 @@
 #include "framework/state/XmlWellFormed.h"
 #include "framework/ui/LevelMeter.h" // no component: the state deletes the meters it owns
 
-#include <cmath>
-#include <limits>
 #include <vector>
 
 namespace vantrel
@@ -15,10 +13,10 @@ namespace vantrel
 namespace
 {
 constexpr int refreshPeriodMs = 20;
-const juce::Identifier rootTag { "PluginState" };
-const juce::Identifier presetAttribute { "preset" };
-const juce::Identifier bankAttribute { "bank" };
-const juce::Identifier versionAttribute { "PresetVersion" };
+using StateTree::bankAttribute;
+using StateTree::presetAttribute;
+using StateTree::rootTag;
+using StateTree::versionAttribute;
 } // namespace
 
 PluginState::StringProperty::StringProperty(const juce::String& propertyName,
@@ -243,42 +241,21 @@ std::unique_ptr<juce::XmlElement> PluginState::createStateXml()
     return xml;
 }
 
-float PluginState::valueFromTree(double stored, float fallback, const juce::String& parameterID)
+StateTree::Reading PluginState::readingFor(LoadSource source, int version)
 {
-    // A corrupt or hostile tree must not drive the engine outside its ranges (a frequency stored
-    // as 5.0 would map far above its maximum): a value that is no number restores the default,
-    // anything else ends up clamped into 0..1. Old trees (PresetVersion 0) pass the raw value
-    // through the product's conversion first, which may legitimately expect other ranges.
-    if (! std::isfinite(stored))
-        return fallback;
-
-    constexpr auto largest = (double) std::numeric_limits<float>::max();
-    auto value = (float) juce::jlimit(-largest, largest, stored);
-    if (loadedPresetVersion == 0)
-        value = processor.convertLegacyParameterValue(parameterID, value);
-
-    return std::isfinite(value) ? juce::jlimit(0.0f, 1.0f, value) : fallback;
+    StateTree::Reading how;
+    how.source = source;
+    how.version = version;
+    how.keptByPresetLoads = [this](const juce::String& id) { return isKeptByPresetLoads(id); };
+    how.convertLegacy = [this](const juce::String& id, float value) {
+        return processor.convertLegacyParameterValue(id, value);
+    };
+    return how;
 }
 
 bool PluginState::isKeptByPresetLoads(const juce::String& parameterID) const
 {
     return sessionParameterIDs.contains(parameterID) || lockedParameterIDs.contains(parameterID);
-}
-
-std::vector<PluginState::ParameterValue> PluginState::parameterValuesFrom(const juce::XmlElement& tree,
-                                                                        LoadSource source)
-{
-    std::vector<ParameterValue> values;
-    values.reserve((size_t) parameters.size());
-    for (auto* p : parameters)
-    {
-        if (source == LoadSource::preset && isKeptByPresetLoads(p->parameterID))
-            continue;
-        const auto fallback = p->getDefaultValue();
-        const auto stored = tree.getDoubleAttribute(p->parameterID, (double) fallback);
-        values.push_back({ p, valueFromTree(stored, fallback, p->parameterID) });
-    }
-    return values;
 }
 
 void PluginState::loadStateXml(const juce::XmlElement* tree, LoadSource source)
@@ -306,7 +283,7 @@ void PluginState::loadStateXml(const juce::XmlElement* tree, LoadSource source)
         });
     }
 
-    const auto newValues = parameterValuesFrom(*tree, source);
+    const auto newValues = StateTree::parameterValues(*tree, parameters, readingFor(source, loadedPresetVersion));
     juce::Array<ObloAudioParameter*> changed;
     changed.ensureStorageAllocated((int) newValues.size());
 
@@ -328,7 +305,7 @@ void PluginState::loadStateXml(const juce::XmlElement* tree, LoadSource source)
     presetNotifier.triggerAsyncUpdate();
 }
 
-void PluginState::swapIn(const juce::XmlElement& tree, const std::vector<ParameterValue>& newValues,
+void PluginState::swapIn(const juce::XmlElement& tree, const std::vector<StateTree::ParameterValue>& newValues,
                          const juce::File& productFolderNow, juce::Array<ObloAudioParameter*>& changed)
 {
     // The audio thread is never held out: a block that meets this stretch sees the sequence

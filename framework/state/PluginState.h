@@ -18,6 +18,7 @@
 #include "framework/state/ModulationMatrix.h"
 #include "framework/state/SampleSlot.h"
 #include "framework/state/Sequencer.h"
+#include "framework/state/StateTree.h"
 #include "framework/state/ValueArrayGroup.h"
 
 namespace vantrel
@@ -169,13 +170,9 @@ public:
     /** A new tree describing the instance. */
     std::unique_ptr<juce::XmlElement> createStateXml();
 
-    /** Who applies a tree: a host restoring its project sets every parameter; a preset load
-        (a file, a built-in preset) leaves the parameters isKeptByPresetLoads names as they are. */
-    enum class LoadSource
-    {
-        host,
-        preset
-    };
+    /** Who applies a tree (StateTree::LoadSource): a host restoring its project sets every
+        parameter; a preset load leaves the parameters isKeptByPresetLoads names as they are. */
+    using LoadSource = StateTree::LoadSource;
 
     /** Applies a tree: names, string properties, every parameter (values out of 0..1 are clamped,
         non-finite ones restore the default); then tells the listeners and the host. The new
@@ -200,6 +197,10 @@ public:
 
     /** True when a preset load leaves the parameter with this ID as it is. */
     bool isKeptByPresetLoads(const juce::String& parameterID) const;
+
+    /** How this state's loads read the numbers of a tree of PresetVersion `version`: what a
+        preset load keeps, the processor's legacy conversion. */
+    StateTree::Reading readingFor(LoadSource source, int version);
 
     /** Tells the processor's listeners (AudioProcessorListener::audioProcessorParameterChanged,
         no gestures) the value of every parameter, or of those in `onlyThese` when given. Hosts
@@ -311,6 +312,22 @@ public:
         the product folder. A failure with a file given marks it for getPresetNameToShow. */
     bool loadPresetFile(const juce::File& file);
 
+    /** Applies a preset tree that names itself (its preset and bank attributes), one a host
+        chose from the presets it lists, as the preset menu applies a file: a preset load whose
+        names then show, with the library's file of that name in that bank, when there is one,
+        as the place next and previous go on from. False, changing nothing, for another root. */
+    bool loadPresetTree(const juce::XmlElement& tree);
+
+    /** Adds to a host chunk's tree what a session keeps of the preset besides its values: the
+        modified mark and the current preset file (its path inside presetFolder). Preset files
+        never carry them. */
+    void writePresetPlace(juce::XmlElement& tree) const;
+
+    /** After a host restore of `tree`: the mark it saved, and the current preset file when the
+        library still holds it (next and previous go on from there). A tree without them leaves
+        the mark cleared, as the restore left it, and the place as it was. */
+    void readPresetPlace(const juce::XmlElement& tree);
+
     /** loadPresetFile of presetFiles[index]; false for an index outside the list. */
     bool loadPresetAtIndex(int index);
 
@@ -338,10 +355,15 @@ public:
         names. */
     juce::String presetMenuItemChosen(const juce::Array<juce::File>& menuFiles, int itemId);
 
-    /** Shows the preset menu at `anchor`, in the anchor's look and feel, without a modal loop.
-        When the user has chosen or dismissed it, loads the choice and calls onDone with
-        presetName (a menu with nothing to show answers at once, asynchronously). onDone is not
-        called when the anchor or this state has been deleted in the meantime. */
+    /** The menu showPresetMenu shows: "Undo <step>" and "Redo <step>" (greyed while there is
+        nothing to take back or do again; they act themselves), then `presets` below a
+        separator. Message thread. */
+    juce::PopupMenu withHistoryItems(const juce::PopupMenu& presets);
+
+    /** Shows the preset menu (withHistoryItems of createPresetMenu) at `anchor`, in the
+        anchor's look and feel, without a modal loop. When the user has chosen or dismissed it,
+        loads the choice and calls onDone with presetName. onDone is not called when the anchor
+        or this state has been deleted in the meantime. */
     void showPresetMenu(juce::Component& anchor, std::function<void(const juce::String&)> onDone);
 
     /** The file "Save..." starts at: presetFolder / (presetName + "." + presetExtension). */
@@ -398,23 +420,13 @@ private:
         PluginState& state;
     };
 
-    /** A parameter and the normalised value a load gives it. */
-    struct ParameterValue
-    {
-        ObloAudioParameter* parameter;
-        float value;
-    };
-
     /** Starts the refresh timer unless it runs. Message thread. */
     void startRefreshes();
 
-    float valueFromTree(double stored, float fallback, const juce::String& parameterID);
-    /** The values `tree` gives the parameters the load sets, in host order; changes nothing. */
-    std::vector<ParameterValue> parameterValuesFrom(const juce::XmlElement& tree, LoadSource source);
     /** Inside the swap sequence (no lock the audio thread takes, processing never suspended):
         the sections and the parameters take their new values; `changed` collects the parameters
         whose value moved. The loading thread, under stateLock. */
-    void swapIn(const juce::XmlElement& tree, const std::vector<ParameterValue>& newValues,
+    void swapIn(const juce::XmlElement& tree, const std::vector<StateTree::ParameterValue>& newValues,
                 const juce::File& productFolderNow, juce::Array<ObloAudioParameter*>& changed);
     void markPresetLoadFailed(const juce::File& file);
 

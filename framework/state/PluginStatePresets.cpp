@@ -11,8 +11,6 @@ namespace vantrel
 
 namespace
 {
-constexpr const char* presetRootTag = "PluginState";
-
 // The only diagnostic this product writes: why the last preset file could not be loaded.
 void writePresetDebug(const juce::File& productFolder, const juce::String& message)
 {
@@ -43,34 +41,6 @@ bool loadCombinedPosition(PluginState& state, int position)
     if (position >= builtIns)
         return state.loadPresetAtIndex(position - builtIns);
     return loadBuiltInPreset(state, position);
-}
-
-// "Undo <what>" and "Redo <what>" above the presets once there is something to undo or redo.
-// Their items act themselves and answer the menu with an ID below 1, which loads nothing.
-juce::PopupMenu withUndoItems(PluginState& state, const juce::PopupMenu& presets)
-{
-    auto& history = state.getEditHistory();
-    if (! history.canUndo() && ! history.canRedo())
-        return presets;
-
-    juce::PopupMenu menu;
-    const auto undoName = history.getUndoName(), redoName = history.getRedoName();
-    const juce::WeakReference<PluginState> alive(&state);
-    menu.addItem(undoName.isEmpty() ? "Undo" : "Undo " + undoName, history.canUndo(), false, [alive] {
-        if (alive != nullptr)
-            alive->getEditHistory().undo();
-    });
-    menu.addItem(redoName.isEmpty() ? "Redo" : "Redo " + redoName, history.canRedo(), false, [alive] {
-        if (alive != nullptr)
-            alive->getEditHistory().redo();
-    });
-    if (presets.getNumItems() > 0)
-    {
-        menu.addSeparator();
-        for (juce::PopupMenu::MenuItemIterator items(presets); items.next();)
-            menu.addItem(items.getItem());
-    }
-    return menu;
 }
 
 // Without a usable current file, next and previous both start the list from its first file.
@@ -150,10 +120,10 @@ bool PluginState::loadPresetFile(const juce::File& file)
 
     // Applying another tree would set nothing yet still rename the preset, showing a name whose
     // sound was never loaded: refuse it like a file that does not parse.
-    if (tree->getTagName() != juce::String(presetRootTag)) // exact, as loadStateXml compares it
+    if (tree->getTagName() != StateTree::rootTag.toString()) // exact, as loadStateXml compares it
     {
         writePresetDebug(getProductFolder(), "The root element is not a preset: <" + tree->getTagName()
-                                                 + "> instead of <" + juce::String(presetRootTag) + ">.");
+                                                 + "> instead of <" + StateTree::rootTag.toString() + ">.");
         markPresetLoadFailed(file);
         return false;
     }
@@ -167,6 +137,49 @@ bool PluginState::loadPresetFile(const juce::File& file)
     // The file's own name and folder win over the names stored inside it.
     setPresetNames(file.getFileNameWithoutExtension(), file.getParentDirectory().getFileName());
     return true;
+}
+
+bool PluginState::loadPresetTree(const juce::XmlElement& tree)
+{
+    if (! tree.hasTagName(StateTree::rootTag.toString()))
+        return false;
+
+    const juce::ScopedLock sl(stateLock); // values and name change together
+    loadStateXml(&tree, LoadSource::preset);
+    const auto file = presetFolder.getChildFile(getBankName()).getChildFile(getPresetName() + "." + presetExtension);
+    currentPresetIndex = findPresetIndex(file);
+    currentPresetFile = currentPresetIndex >= 0 ? file : juce::File();
+    return true;
+}
+
+namespace
+{
+const juce::Identifier presetFileAttribute { "presetFile" };
+} // namespace
+
+void PluginState::writePresetPlace(juce::XmlElement& tree) const
+{
+    const juce::ScopedLock sl(stateLock);
+    if (isPresetModified())
+        tree.setAttribute(StateTree::modifiedAttribute, true);
+    if (currentPresetFile.isAChildOf(presetFolder))
+        tree.setAttribute(presetFileAttribute,
+                          currentPresetFile.getRelativePathFrom(presetFolder).replaceCharacter('\\', '/'));
+}
+
+void PluginState::readPresetPlace(const juce::XmlElement& tree)
+{
+    const juce::ScopedLock sl(stateLock);
+    setPresetModified(tree.getBoolAttribute(StateTree::modifiedAttribute, false));
+
+    // Looked up in the library's list only: a path from a chunk names no other file.
+    const auto path = tree.getStringAttribute(presetFileAttribute);
+    const auto file = path.isEmpty() ? juce::File() : presetFolder.getChildFile(path);
+    if (const int index = path.isEmpty() ? -1 : findPresetIndex(file); index >= 0)
+    {
+        currentPresetFile = file;
+        currentPresetIndex = index;
+    }
 }
 
 bool PluginState::loadPresetAtIndex(int index)
@@ -285,17 +298,33 @@ void PluginState::showPresetMenu(juce::Component& anchor, std::function<void(con
             onDone(name);
     };
 
-    auto menu = withUndoItems(*this, presetMenu.menu);
-
-    // JUCE shows no window for an empty menu and never calls back; answer as a dismissal.
-    if (menu.getNumItems() == 0)
-    {
-        juce::MessageManager::callAsync([finish] { finish(0); });
-        return;
-    }
-
+    auto menu = withHistoryItems(presetMenu.menu);
     menu.setLookAndFeel(&anchor.getLookAndFeel());
     menu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(&anchor), std::move(finish));
+}
+
+juce::PopupMenu PluginState::withHistoryItems(const juce::PopupMenu& presets)
+{
+    // The items act themselves and answer the menu with an ID below 1, which loads nothing.
+    auto& history = getEditHistory();
+    juce::PopupMenu menu;
+    const auto undoName = history.getUndoName(), redoName = history.getRedoName();
+    const juce::WeakReference<PluginState> alive(this);
+    menu.addItem(undoName.isEmpty() ? "Undo" : "Undo " + undoName, history.canUndo(), false, [alive] {
+        if (alive != nullptr)
+            alive->getEditHistory().undo();
+    });
+    menu.addItem(redoName.isEmpty() ? "Redo" : "Redo " + redoName, history.canRedo(), false, [alive] {
+        if (alive != nullptr)
+            alive->getEditHistory().redo();
+    });
+    if (presets.getNumItems() > 0)
+    {
+        menu.addSeparator();
+        for (juce::PopupMenu::MenuItemIterator items(presets); items.next();)
+            menu.addItem(items.getItem());
+    }
+    return menu;
 }
 
 //==============================================================================

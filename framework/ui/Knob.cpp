@@ -55,6 +55,23 @@ void Knob::resized()
     juce::Slider::resized();
 }
 
+bool Knob::keyPressed(const juce::KeyPress& key)
+{
+    const auto code = key.getKeyCode();
+    const int direction = (code == juce::KeyPress::upKey || code == juce::KeyPress::rightKey)    ? 1
+                          : (code == juce::KeyPress::downKey || code == juce::KeyPress::leftKey) ? -1
+                                                                                                  : 0;
+    const auto mods = key.getModifiers();
+    if (direction == 0 || mods.isCommandDown() || mods.isCtrlDown() || mods.isAltDown())
+        return false;
+
+    const double step = keyStep * (mods.isShiftDown() ? fineDragFactor : 1.0) * direction;
+    const double proportion = juce::jlimit(0.0, 1.0, valueToProportionOfLength(getValue()) + step);
+    const juce::Slider::ScopedDragNotification drag(*this);
+    setValue(proportionOfLengthToValue(proportion), juce::sendNotificationSync);
+    return true;
+}
+
 void Knob::mouseDown(const juce::MouseEvent& e)
 {
     // The right button is reserved for menus: it never starts a drag.

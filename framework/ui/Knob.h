@@ -41,6 +41,15 @@ public:
     void paint(juce::Graphics&) override;
     void resized() override;
 
+    /** An arrow key moves the value by this fraction of the knob's travel (up and right
+        raise it); with Shift held, by fineDragFactor of it. */
+    static constexpr double keyStep = 0.01;
+
+    /** The arrow keys while the knob has the keyboard focus (give it the focus with
+        setWantsKeyboardFocus): each press moves the value by keyStep as one short drag, so a
+        bound parameter records it like a turn of the knob. Other keys go to the parent. */
+    bool keyPressed(const juce::KeyPress& key) override;
+
     /** A right-button press is ignored (no drag starts); others go to juce::Slider. */
     void mouseDown(const juce::MouseEvent&) override;
     /** juce::Slider's drag, with the mouse's movement scaled down while Shift is held. */

@@ -5,6 +5,11 @@
 namespace vantrel
 {
 
+namespace
+{
+const juce::String unreadablePrefix { "Cannot read: " };
+} // namespace
+
 juce::PopupMenu createKnobMenu(ObloAudioParameter& parameter, EditHistory& history,
                                const juce::AudioProcessorEditor* editor, std::function<void()> enterValue)
 {
@@ -62,25 +67,81 @@ ValueEntryField::ValueEntryField(ObloAudioParameter& p, EditHistory& h, juce::Sl
     setBounds(knob.getBounds().withSizeKeepingCentre(juce::jmax(knob.getWidth(), 150), height));
     setText(parameter.getCurrentValueAsText(), false);
 
-    onReturnKey = [this] {
-        enterTypedValue(parameter, history, getText());
-        close();
-    };
+    onReturnKey = [this] { applyTypedText(); };
     onEscapeKey = [this] { close(); };
     onFocusLost = [this] { close(); };
+    onTextChange = [this] {
+        if (isShowingUnreadable() && ! getText().startsWith(unreadablePrefix))
+            showingUnreadable = false; // typing replaced the message
+    };
 
     if (auto* parent = knob.getParentComponent())
     {
         parent->addAndMakeVisible(this);
         toFront(true);
         grabKeyboardFocus();
+        // A field opened from a menu item opens while the menu still holds the keyboard: take
+        // it again once the menu has gone.
+        juce::MessageManager::callAsync([self = juce::Component::SafePointer<ValueEntryField>(this)] {
+            if (self != nullptr && ! self->closing && ! self->hasKeyboardFocus(false))
+            {
+                if (auto* window = self->getTopLevelComponent())
+                    window->toFront(true);
+                self->grabKeyboardFocus();
+            }
+        });
     }
+    juce::Desktop::getInstance().addGlobalMouseListener(&outsideClicks);
+}
+
+ValueEntryField::~ValueEntryField()
+{
+    juce::Desktop::getInstance().removeGlobalMouseListener(&outsideClicks);
+}
+
+void ValueEntryField::OutsideClicks::mouseDown(const juce::MouseEvent& event)
+{
+    const auto* clicked = event.eventComponent;
+    if (clicked != &field && ! field.isParentOf(clicked))
+        field.close();
+}
+
+void ValueEntryField::applyTypedText()
+{
+    if (closing)
+        return;
+    const auto typed = isShowingUnreadable() ? unreadableText : getText();
+    if (enterTypedValue(parameter, history, typed))
+        close();
+    else
+        showUnreadable(typed);
+}
+
+void ValueEntryField::showUnreadable(const juce::String& typed)
+{
+    unreadableText = typed;
+    showingUnreadable = true;
+    setText(unreadablePrefix + typed, false);
+    selectAll();
+    juce::Timer::callAfterDelay(unreadableMessageMs, [self = juce::Component::SafePointer<ValueEntryField>(this)] {
+        if (self != nullptr)
+            self->showTypedAgain();
+    });
+}
+
+void ValueEntryField::showTypedAgain()
+{
+    if (! std::exchange(showingUnreadable, false))
+        return;
+    setText(unreadableText, false);
+    selectAll();
 }
 
 void ValueEntryField::close()
 {
     if (std::exchange(closing, true))
         return;
+    juce::Desktop::getInstance().removeGlobalMouseListener(&outsideClicks);
     setVisible(false);
     juce::MessageManager::callAsync([self = juce::Component::SafePointer<ValueEntryField>(this)] {
         if (self != nullptr && self->onClose != nullptr)

@@ -25,9 +25,11 @@ juce::PopupMenu createKnobMenu(ObloAudioParameter& parameter, EditHistory& histo
 bool enterTypedValue(ObloAudioParameter& parameter, EditHistory& history, const juce::String& text);
 
 /**
-    The inline field of "Enter value…": opens over a knob showing the value's text, all selected.
-    Return sets the value typed (an unreadable text changes nothing); Return, Escape and a click
-    elsewhere close it. Closing runs onClose later on the message thread, never inside the field's
+    The inline field of "Enter value…": opens over a knob with the keyboard focus, showing the
+    value's text, all selected. Return sets the value typed and closes; a text it cannot read
+    changes nothing and the field says so for a moment ("Cannot read: abc"), then shows the text
+    again to be corrected. Escape, a click anywhere outside it and the loss of the focus close it
+    without a change. Closing runs onClose later on the message thread, never inside the field's
     own callbacks, so onClose may delete it. Message thread only.
 */
 class ValueEntryField : public juce::TextEditor
@@ -35,13 +37,37 @@ class ValueEntryField : public juce::TextEditor
 public:
     /** Placed in the knob's parent over the knob; the knob and parameter must outlive it. */
     ValueEntryField(ObloAudioParameter& parameter, EditHistory& history, juce::Slider& knob, std::function<void()> onClose);
+    ~ValueEntryField() override;
+
+    /** How long the field says that it cannot read a text. */
+    static constexpr int unreadableMessageMs = 1500;
+
+    /** True while the field says that it cannot read the text typed. */
+    bool isShowingUnreadable() const noexcept { return showingUnreadable; }
+
+    /** What Return does: sets the value typed and closes, or says that the text is unreadable. */
+    void applyTypedText();
 
 private:
+    /** Closes the field on a press of the mouse outside it, wherever on the desktop. */
+    struct OutsideClicks : public juce::MouseListener
+    {
+        explicit OutsideClicks(ValueEntryField& f) : field(f) {}
+        void mouseDown(const juce::MouseEvent&) override;
+        ValueEntryField& field;
+    };
+
     void close();
+    void showUnreadable(const juce::String& typed);
+    void showTypedAgain();
 
     ObloAudioParameter& parameter;
     EditHistory& history;
     std::function<void()> onClose;
+    OutsideClicks outsideClicks { *this };
+    /** The unreadable text while the field names it. */
+    juce::String unreadableText;
+    bool showingUnreadable = false;
     bool closing = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ValueEntryField)

@@ -44,14 +44,16 @@ std::optional<double> ObloAudioProcessorEditor::readScaleFromFile() const
     return xml->getDoubleAttribute(scaleAttribute, scale);
 }
 
-void ObloAudioProcessorEditor::setBaseSize(int width, int height)
+void ObloAudioProcessorEditor::setBaseSize(int width, int height, double smallestScale)
 {
     baseWidth = width;
     baseHeight = height;
 
     const double ratio = (double) ((float) width / (float) height);
     setFixedAspectRatio(ratio > 0.0 ? ratio : 0.0);
-    setSizeLimits(width / 3, height / 3, width, height);
+    // Rounded down, with a little room so that a scale of 1/3 gives width / 3.
+    const auto smallest = [smallestScale](int size) { return (int) (size * smallestScale + 1.0e-9); };
+    setSizeLimits(smallest(width), smallest(height), width, height);
 
     int openWidth = 0, openHeight = 0;
     if (obloProcessor.editorWidth.load() >= 1)
@@ -78,7 +80,7 @@ void ObloAudioProcessorEditor::setBaseSize(int width, int height)
     if (! std::isfinite(scale) || openWidth < getMinimumWidth() || openWidth > getMaximumWidth()
         || openHeight < getMinimumHeight() || openHeight > getMaximumHeight())
     {
-        scale = std::isfinite(scale) ? juce::jlimit(1.0 / 3.0, 1.0, scale) : 0.5;
+        scale = std::isfinite(scale) ? juce::jlimit(smallestScale, 1.0, scale) : 0.5;
         openWidth = juce::jlimit(getMinimumWidth(), getMaximumWidth(), (int) (baseWidth * scale));
         openHeight = juce::jlimit(getMinimumHeight(), getMaximumHeight(), (int) (baseHeight * scale));
         scale = (double) ((float) openWidth / (float) baseWidth);

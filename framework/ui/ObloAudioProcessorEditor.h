@@ -14,9 +14,10 @@ class PluginState;
 /**
     The framework's editor: hosts one main component designed at a fixed base size and shows it
     uniformly scaled. A corner handle resizes the window at the base aspect ratio between one
-    third of the base size and the full base size; a double-click on the handle returns to half
-    size. The size is remembered per instance (the processor's editorWidth/editorHeight, saved in
-    the host's project) and per user ("GUISize.txt" in the product folder, for new instances).
+    third of the base size (or a larger smallest size the product sets) and the full base size;
+    a double-click on the handle returns to half size. The size is remembered per instance (the
+    processor's editorWidth/editorHeight, saved in the host's project) and per user
+    ("GUISize.txt" in the product folder, for new instances).
     The current scale is published as the plugin state's named value "uiRatio".
 
     The editor is its own size constrainer. Message thread only.
@@ -30,10 +31,11 @@ public:
     explicit ObloAudioProcessorEditor(ObloAudioProcessor& processor);
     ~ObloAudioProcessorEditor() override;
 
-    /** Fixes the main component's size at scale 1, the resize limits (a third of it to all of
-        it, same aspect) and the opening size: the processor's stored size, else the scale in
-        "GUISize.txt", else half size. Call once, after mainComponent and resizer exist. */
-    void setBaseSize(int width, int height);
+    /** Fixes the main component's size at scale 1, the resize limits (smallestScale of it,
+        a third unless the product's printed text needs more, to all of it, same aspect) and the
+        opening size: the processor's stored size, else the scale in "GUISize.txt", else half
+        size. Call once, after mainComponent and resizer exist. */
+    void setBaseSize(int width, int height, double smallestScale = 1.0 / 3.0);
 
     /** Applies a new editor size (corner drags and the reset); updates scale and "uiRatio". */
     void applyBoundsToComponent(juce::Component&, juce::Rectangle<int> bounds) override;

@@ -235,6 +235,22 @@ TEST_F(Lv2Plugin, DescribesItsParametersAsControlPortsInTheEditorsUnits)
     lilv_node_free(designation);
 }
 
+TEST_F(Lv2Plugin, NamesItsProprietaryLicence)
+{
+    auto* licencePredicate = bundle.uri("http://usefulinc.com/ns/doap#license");
+    auto* licences = lilv_plugin_get_value(bundle.plugin, licencePredicate);
+    ASSERT_EQ(lilv_nodes_size(licences), 1u);
+    const auto* licence = lilv_nodes_get_first(licences);
+    EXPECT_EQ(nodeText(licence), std::string(TZ5_LV2_URI) + "#licence");
+    auto* labelPredicate = bundle.uri(LILV_NS_RDFS "label");
+    auto* label = lilv_world_get(bundle.world, licence, labelPredicate, nullptr);
+    EXPECT_NE(nodeText(label).find("All rights reserved"), std::string::npos) << nodeText(label);
+    lilv_node_free(label);
+    lilv_node_free(labelPredicate);
+    lilv_nodes_free(licences);
+    lilv_node_free(licencePredicate);
+}
+
 TEST_F(Lv2Plugin, MixPortOffersTheEditorsTextsAsScalePoints)
 {
     auto* points = lilv_port_get_scale_points(bundle.plugin, bundle.port("mix"));

@@ -129,6 +129,63 @@ TEST_F(Lv2State, SavesTheWholeTreeAndAnotherInstanceRestoresIt)
     EXPECT_NEAR(restored->getDoubleAttribute("size"), 0.8, 1.0e-6);
 }
 
+// A host's preset menu (Ardour's, jalv -p) applies a factory preset through lilv: its state
+// names the preset, so the plug-in loads it as the editor's preset menu does, whether the host
+// applies it while running or before it activates the plug-in (jalv -p).
+TEST_F(Lv2State, AFactoryPresetLoadsAsTheEditorsPresetMenuLoadsIt)
+{
+    // The Dry/Wet lock is the user's setting, which every new instance reads.
+    const auto settings = juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory)
+                              .getChildFile("Vantrel Audio/TZ5 Reverb/Settings.txt");
+    ASSERT_TRUE(settings.getParentDirectory().createDirectory());
+    ASSERT_TRUE(settings.replaceWithText("<Settings DryWetLock=\"1\"/>"));
+
+    auto* presetNode = bundle.uri((std::string(TZ5_LV2_URI) + "#preset-vocal-plate").c_str());
+    lilv_world_load_resource(bundle.world, presetNode);
+    auto* preset = lilv_state_new_from_world(bundle.world, map.get(), presetNode);
+    lilv_node_free(presetNode);
+    ASSERT_NE(preset, nullptr);
+
+    for (const bool beforeActivation : { false, true })
+    {
+        SCOPED_TRACE(beforeActivation ? "applied before activation" : "applied while running");
+        const LV2_Feature* features[] { map.getFeature(), nullptr };
+        auto instance = std::make_unique<Instance>(bundle, rate, features);
+        instance->control("mix") = 33.0f;
+        instance->control("bypass") = 1.0f;
+        instance->control("size") = 90.0f;
+        if (! beforeActivation)
+        {
+            instance->activate();
+            instance->run(nullptr, nullptr, 64);
+        }
+
+        const auto setPort = [](const char* symbol, void* self, const void* value, uint32_t size, uint32_t) {
+            if (size == sizeof(float))
+                static_cast<Instance*>(self)->control(symbol) = *static_cast<const float*>(value);
+        };
+        lilv_state_restore(preset, instance->instance, setPort, instance.get(), 0, features);
+        EXPECT_FLOAT_EQ(instance->control("mix"), 25.0f) << "the host set the preset's ports";
+        if (beforeActivation)
+            instance->activate();
+        instance->run(nullptr, nullptr, 64);
+
+        const auto tree = savedTree(*instance);
+        ASSERT_NE(tree, nullptr);
+        EXPECT_EQ(tree->getStringAttribute("preset"), "Vocal Plate") << "the editor names it";
+        EXPECT_EQ(tree->getStringAttribute("bank"), "Plates");
+        EXPECT_FALSE(tree->getBoolAttribute("modified"));
+        EXPECT_NEAR(tree->getDoubleAttribute("size"), 0.25, 1.0e-6) << "the preset's sound";
+        // Before activation the plug-in never had the host's 33: its own value is the default.
+        EXPECT_NEAR(tree->getDoubleAttribute("mix"), beforeActivation ? 0.3 : 0.33, 1.0e-6)
+            << "the locked Dry/Wet stays";
+        EXPECT_NEAR(tree->getDoubleAttribute("bypass"), 1.0, 1.0e-6) << "Bypass stays the host's";
+        EXPECT_EQ(tree->getStringAttribute("presetFile"), "Plates/Vocal Plate.tz5") << "next goes on from there";
+    }
+    lilv_state_free(preset);
+    settings.deleteFile();
+}
+
 TEST_F(Lv2State, PortValuesTheHostRestoresWinOverTheState)
 {
     auto instance = activeInstance();

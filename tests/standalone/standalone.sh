@@ -3,6 +3,10 @@
 #                              removed on exit together with the program
 #   wait_for_editor            sets width height x y of the window "Vantrel TZ5 Reverb" once it
 #                              has at least the editor's 797 x 330, or fails
+#   knob_point XF YF           a knob's centre in screen pixels, from its place as fractions of the
+#                              panel (tz5-outside knob ID) and the panel's aspect (aspect)
+#   bubble_area X Y            where a knob's bubble opens, above it at the opening size
+#   grab AREA NAME, differs A B, hover X Y SECONDS   screenshots of an area and their comparison
 # The caller defines fail() and may set on_exit to a command run before the clean-up.
 
 start_standalone() {
@@ -27,4 +31,29 @@ wait_for_editor() {
         sleep 0.1
     done
     fail "no window \"Vantrel TZ5 Reverb\" of at least the editor's 797 x 330 appeared (last: ${width}x${height})"
+}
+
+# The editor fills the window's width at its bottom; a knob's centre in screen pixels.
+knob_point() { # x fraction, y fraction
+    awk -v x="$x" -v y="$y" -v w="$width" -v h="$height" -v a="$aspect" -v kx="$1" -v ky="$2" \
+        'BEGIN { printf "%d %d\n", x + w * kx, y + h - w * a + w * a * ky }'
+}
+# Where a knob's bubble opens, above the knob at the opening size, clear of the knob's own arc
+# and of the meters: 200 x 50 screen pixels.
+bubble_area() { # knob x, knob y
+    echo "200x50+$(($1 - 100))+$(($2 - 90))"
+}
+grab() { # area, name
+    xwd -root -silent >"$work/screen.xwd"
+    convert "xwd:$work/screen.xwd" -crop "$1" +repage "$work/$2.png"
+}
+differs() { # picture, picture: true when any pixel differs
+    [ "$(compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1 || true)" != "0" ]
+}
+# Leaves the editor and comes back to a knob, so its bubble opens anew.
+hover() { # x, y, seconds to wait
+    xdotool mousemove 5 5
+    sleep 0.5
+    xdotool mousemove "$1" "$2"
+    sleep "$3"
 }

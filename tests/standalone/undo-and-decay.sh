@@ -25,31 +25,6 @@ start_standalone "$app"
 wait_for_editor
 sleep 2
 
-# The editor fills the window's width at its bottom; a knob's centre in screen pixels.
-knob_point() { # x fraction, y fraction
-    awk -v x="$x" -v y="$y" -v w="$width" -v h="$height" -v a="$aspect" -v kx="$1" -v ky="$2" \
-        'BEGIN { printf "%d %d\n", x + w * kx, y + h - w * a + w * a * ky }'
-}
-# Where a knob's bubble opens, above the knob at the opening size, clear of the knob's own arc
-# and of the meters: 200 x 50 screen pixels.
-bubble_area() { # knob x, knob y
-    echo "200x50+$(($1 - 100))+$(($2 - 90))"
-}
-grab() { # area, name
-    xwd -root -silent >"$work/screen.xwd"
-    convert "xwd:$work/screen.xwd" -crop "$1" +repage "$work/$2.png"
-}
-differs() { # picture, picture: true when any pixel differs
-    [ "$(compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1 || true)" != "0" ]
-}
-# Leaves the editor and comes back to a knob, so its bubble opens anew.
-hover() { # x, y, seconds to wait
-    xdotool mousemove 5 5
-    sleep 0.5
-    xdotool mousemove "$1" "$2"
-    sleep "$3"
-}
-
 read -r mx my < <(knob_point "$mix_x" "$mix_y")
 mix_bubble=$(bubble_area "$mx" "$my")
 

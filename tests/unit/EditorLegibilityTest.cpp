@@ -42,6 +42,13 @@ const PrintedText printed[] = {
     { "I under the input meter", { 1414, 466, 40, 36 } },
 };
 
+/** The words on the buttons, measured inside the button's cap. */
+const PrintedText buttonWords[] = {
+    { "Save", PanelLayout::saveButton.rect().reduced(8) },
+    { "Init", PanelLayout::initButton.rect().reduced(8) },
+    { "Bypass", PanelLayout::bypassButton.rect().reduced(8) },
+};
+
 /** WCAG relative luminance of a colour. */
 double luminance(juce::Colour c)
 {
@@ -119,18 +126,30 @@ TEST(PrintedText, ReadableAtTheSizeTheEditorOpensAt)
 
 TEST(PrintedText, GrowsWithTheEditorAndStaysInItsPlace)
 {
-    // At full size the same places hold the same texts, twice as tall; at the smallest size
-    // they are a third as tall (the value bubble carries the values there).
+    // At full size the same places hold the same texts, twice as tall; the editor is never
+    // smaller than half size, where they keep the height they open with.
     const auto full = snapshotAt(1.0), smallest = snapshotAt(1.0 / 3.0);
     ASSERT_EQ(full.getWidth(), PanelLayout::panelWidth);
-    ASSERT_EQ(smallest.getWidth(), 531);
+    ASSERT_EQ(smallest.getWidth(), 797) << "a third is below the smallest size: the editor opens at half";
     for (const auto& text : printed)
     {
         const auto large = measure(full, text.area), small = measure(smallest, text.area);
         EXPECT_GE(large.height, 22) << text.text;
         EXPECT_LT(large.height, text.area.getHeight() - 2) << text.text << " fits its place at full size";
-        EXPECT_GE(small.height, 6) << text.text;
+        EXPECT_GE(small.height, 11) << text.text;
         EXPECT_GE(large.contrast, 4.5) << text.text;
+    }
+}
+
+TEST(PrintedText, ButtonWordsReadableAtTheSmallestSize)
+{
+    const auto smallest = snapshotAt(PanelLayout::smallestScale);
+    ASSERT_EQ(smallest.getWidth(), 797);
+    for (const auto& word : buttonWords)
+    {
+        const auto m = measure(smallest, word.area);
+        EXPECT_GE(m.height, 8) << word.text << ": cap height in screen pixels";
+        EXPECT_GE(m.contrast, 4.5) << word.text << ": contrast against the button";
     }
 }
 

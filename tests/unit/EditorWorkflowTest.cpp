@@ -321,6 +321,40 @@ TEST_F(WorkflowOnScreen, KeepsAtLeast64Steps)
     EXPECT_EQ(steps, vantrel::EditHistory::minimumSteps);
 }
 
+TEST_F(WorkflowOnScreen, ArrowKeysMoveTheClickedKnob)
+{
+    mouse->click(on(panel().sizeKnob));
+    settle();
+    ASSERT_TRUE(panel().sizeKnob.hasKeyboardFocus(false)) << "a click gives the knob the keyboard";
+    ASSERT_EQ(text("size"), "55.6%");
+    HostCounter host(processor);
+    auto* peer = window->getPeer();
+    const struct
+    {
+        juce::KeyPress key;
+        const char* shown;
+    } presses[] = {
+        { juce::KeyPress(juce::KeyPress::upKey), "56.6%" },
+        { juce::KeyPress(juce::KeyPress::upKey, juce::ModifierKeys::shiftModifier, 0), "56.7%" },
+        { juce::KeyPress(juce::KeyPress::leftKey), "55.7%" },
+    };
+    for (const auto& press : presses)
+    {
+        peer->handleKeyPress(press.key);
+        settle();
+        EXPECT_EQ(text("size"), juce::String(press.shown)) << press.key.getTextDescription();
+    }
+    EXPECT_EQ(host.gestures, 3) << "each press reaches the host like a turn of the knob";
+    EXPECT_TRUE(host.changesOutsideGestures.isEmpty());
+
+    // A run of presses is one step, as a run of wheel notches is; Ctrl+Z from the focused knob
+    // reaches the panel.
+    peer->handleKeyPress(juce::KeyPress('z', juce::ModifierKeys::commandModifier, 0));
+    settle();
+    EXPECT_EQ(text("size"), "55.6%");
+    EXPECT_FALSE(history().canUndo());
+}
+
 //==============================================================================
 TEST_F(WorkflowOnScreen, EnterValueFieldTakesWhatHostsTypeAndNothingElse)
 {
@@ -356,15 +390,22 @@ TEST_F(WorkflowOnScreen, EnterValueFieldTakesWhatHostsTypeAndNothingElse)
         field->setText(c.typed, false);
         field->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
         settle();
-        EXPECT_EQ(panel().getValueField(), nullptr) << "Return closes the field";
 
         if (c.shown != nullptr)
         {
+            EXPECT_EQ(panel().getValueField(), nullptr) << "Return closes the field";
             EXPECT_EQ(text(c.id), juce::String(c.shown));
             EXPECT_EQ(history().getUndoName(), parameter(c.id).getName(0));
         }
         else
         {
+            ASSERT_EQ(panel().getValueField(), field) << "the field stays to be corrected";
+            EXPECT_EQ(field->getText(), "Cannot read: " + juce::String(c.typed)) << "and says why, briefly";
+            tz5test::pumpFor(vantrel::ValueEntryField::unreadableMessageMs + 300);
+            EXPECT_EQ(field->getText(), juce::String(c.typed)) << "then shows the text again";
+            field->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey));
+            settle();
+            EXPECT_EQ(panel().getValueField(), nullptr);
             EXPECT_EQ(text(c.id), before);
             EXPECT_EQ(history().canUndo(), couldUndo);
             EXPECT_EQ(history().getUndoName(), undoName) << "no step for an unreadable text";
@@ -377,6 +418,36 @@ TEST_F(WorkflowOnScreen, EnterValueFieldTakesWhatHostsTypeAndNothingElse)
     panel().getValueField()->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey));
     settle();
     EXPECT_EQ(panel().getValueField(), nullptr);
+    EXPECT_EQ(text("size"), "55.6%");
+}
+
+TEST_F(WorkflowOnScreen, EnterValueFieldHasTheKeyboardAndAClickOutsideCancelsIt)
+{
+    // Opened from the knob's menu as a user opens it; the keys then go to the window.
+    const auto menu = panel().createKnobMenu(panel().mixKnob);
+    const auto* item = findItem(menu, enterValue);
+    ASSERT_NE(item, nullptr);
+    item->action();
+    ASSERT_TRUE(pumpUntil([&] { auto* f = panel().getValueField(); return f != nullptr && f->hasKeyboardFocus(true); }))
+        << "the field opens with the keyboard focus";
+    auto* peer = window->getPeer();
+    for (const auto& key : { juce::KeyPress(juce::KeyPress::backspaceKey), juce::KeyPress('3', {}, '3'),
+                             juce::KeyPress('0', {}, '0') })
+        peer->handleKeyPress(key);
+    settle();
+    EXPECT_EQ(panel().getValueField()->getText(), "30");
+    peer->handleKeyPress(juce::KeyPress(juce::KeyPress::returnKey));
+    settle();
+    EXPECT_EQ(panel().getValueField(), nullptr);
+    EXPECT_EQ(text("mix"), "30/70");
+
+    // Typed, then a click on the panel beside it: nothing changes.
+    panel().openValueField(panel().sizeKnob);
+    settle();
+    panel().getValueField()->setText("10%", false);
+    mouse->click(on(panel().widthKnob, { 0.5f, 1.2f }));
+    settle();
+    EXPECT_EQ(panel().getValueField(), nullptr) << "a click outside closes the field";
     EXPECT_EQ(text("size"), "55.6%");
 }
 

@@ -2,12 +2,15 @@
 // start, loaded through the library like any file, and never forced on the user again.
 
 #include "framework/state/PresetLibrary.h"
+#include "product/ReverbParameters.h"
 #include "product/TZ5FactoryPresets.h"
+#include "product/TZ5Lv2Bundle.h"
 #include "product/VantrelAlgorithmicReverbAudioProcessor.h"
 #include "tests/support/ReverbUserFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 
 namespace
@@ -88,6 +91,40 @@ TEST_F(FactoryPresetsTest, FirstStartInstallsThemAndEachLoadsItsValuesThroughThe
     // The menu shows one submenu per factory bank.
     const auto menu = state.createPresetMenu();
     EXPECT_EQ(menu.files.size(), presets.size());
+}
+
+// Hosts list the LV2 bundle's presets; loading one must give what the editor's menu gives.
+TEST_F(FactoryPresetsTest, TheLv2PresetsHoldWhatTheEditorsPresetLoadGives)
+{
+    const auto parameters = TZ5Parameters::createAll();
+    const auto bundlePresets = TZ5Lv2Bundle::factoryPresets(parameters);
+    const auto presets = TZ5FactoryPresets::all();
+    ASSERT_EQ(bundlePresets.size(), (size_t) presets.size());
+
+    Processor processor;
+    auto& state = processor.state;
+    for (size_t i = 0; i < bundlePresets.size(); ++i)
+    {
+        const auto& bundlePreset = bundlePresets[i];
+        SCOPED_TRACE(bundlePreset.name);
+        // From values the editor never shows, so a parameter the preset leaves alone would show.
+        for (auto* p : state.parameters)
+            p->setValue(0.123f);
+        ASSERT_TRUE(state.loadPresetFile(libraryFile(presets[(int) i])));
+        ASSERT_EQ(bundlePreset.normalisedValues.size(), (size_t) state.parameters.size());
+        for (int n = 0; n < state.parameters.size(); ++n)
+        {
+            auto* p = state.parameters[n];
+            if (state.isKeptByPresetLoads(p->parameterID))
+                EXPECT_TRUE(std::isnan(bundlePreset.normalisedValues[(size_t) n])) << p->parameterID << " stays out";
+            else
+                EXPECT_EQ(bundlePreset.normalisedValues[(size_t) n], p->getValue()) << p->parameterID;
+        }
+        const auto tree = juce::parseXML(bundlePreset.stateTree);
+        ASSERT_NE(tree, nullptr) << "the state the preset carries";
+        EXPECT_EQ(tree->getStringAttribute("preset"), bundlePreset.name);
+        EXPECT_EQ(tree->getStringAttribute("bank"), bundlePreset.bank);
+    }
 }
 
 TEST_F(FactoryPresetsTest, LaterStartsChangeNothingAndTheUsersEditsAndDeletionsStand)

@@ -2,6 +2,7 @@
 // on the (virtual) screen, and a mouse.
 
 #include "framework/parameters/PopupDisplayComponent.h"
+#include "framework/state/EditHistory.h"
 #include "framework/ui/LevelMeter.h"
 #include "product/MainUI.h"
 #include "product/TZ5LookNFeel.h"
@@ -143,6 +144,73 @@ TEST_F(PanelOnScreen, BubbleShowsTheValueWhileHoveringAndFollowsDrags)
         << "at least as large on screen as the printed captions";
     mouse->leave();
     EXPECT_EQ(bubble(), nullptr) << "the bubble goes with the mouse";
+}
+
+TEST_F(PanelOnScreen, BubbleFollowsTheValueWhateverMovesIt)
+{
+    auto& knob = panel().mixKnob;
+    auto& mix = parameter("mix");
+    auto& history = processor.state.getEditHistory();
+    mouse->dragFromTo(on(knob), on(knob).translated(0.0f, -20.0f));
+    settle();
+    history.closeOpenEdit();
+    const auto dragged = mix.getCurrentValueAsText();
+    ASSERT_NE(dragged, "70/30");
+    mouse->move(on(knob));
+    ASSERT_NE(bubble(), nullptr);
+
+    const struct
+    {
+        const char* what;
+        std::function<void()> move;
+        const char* shown;
+    } moves[] = {
+        { "undo", [&] { history.undo(); }, "70/30" },
+        { "redo", [&] { history.redo(); }, nullptr },
+        { "a double-click reset", [&] { mouse->doubleClick(on(knob)); }, "70/30" },
+        { "automation", [&] { mix.setValueNotifyingHost(0.8f); }, "20/80" },
+        { "a preset", [&] {
+              juce::XmlElement tree("PluginState");
+              tree.setAttribute("mix", 0.5);
+              processor.state.loadStateXml(&tree, vantrel::PluginState::LoadSource::preset);
+          }, "50/50" },
+    };
+    for (const auto& m : moves)
+    {
+        SCOPED_TRACE(m.what);
+        m.move();
+        settle();
+        ASSERT_NE(bubble(), nullptr) << "the mouse stays over the knob";
+        EXPECT_EQ(bubble()->getText(), "Dry/Wet: " + (m.shown != nullptr ? juce::String(m.shown) : dragged));
+    }
+}
+
+TEST_F(PanelOnScreen, EveryBubbleStaysInsideTheEditorAtEverySize)
+{
+    for (const auto scale : { PanelLayout::smallestScale, 0.75, 1.0 })
+    {
+        // As a drag of the corner handle sets it.
+        editor().applyBoundsToComponent(editor(), { juce::roundToInt(PanelLayout::panelWidth * scale),
+                                                    juce::roundToInt(PanelLayout::panelHeight * scale) });
+        settle();
+        for (auto* knob : { &panel().earlySizeKnob, &panel().earlyLevelKnob, &panel().sizeKnob, &panel().widthKnob,
+                            &panel().mixKnob, &panel().preDelayKnob, &panel().bandwidthKnob, &panel().dampingKnob,
+                            &panel().modulationKnob })
+        {
+            SCOPED_TRACE(knob->getName() + " at " + juce::String(scale));
+            mouse->leave();
+            mouse->move(on(*knob));
+            ASSERT_NE(bubble(), nullptr);
+            // The longest text a bubble shows: the value and the decay time.
+            bubble()->updatePosition(knob->getName() + ": 100.0% Â· 10.0 s");
+            const auto shown = editor().getLocalArea(bubble(), bubble()->getLocalBounds());
+            EXPECT_TRUE(editor().getLocalBounds().contains(shown)) << shown.toString();
+            const auto tip = editor().getLocalPoint(bubble(), bubble()->getArrowTip());
+            const auto knobArea = editor().getLocalArea(knob, knob->getLocalBounds());
+            EXPECT_TRUE(knobArea.expanded(1).contains(tip)) << "the arrow points at the knob: " << tip.toString();
+        }
+    }
+    EXPECT_EQ(editor().getWidth(), PanelLayout::panelWidth);
 }
 
 TEST_F(PanelOnScreen, KnobDragsReachTheHostWithGesturesDoubleClickResetsAndRightClickDoesNothing)

@@ -4,6 +4,7 @@
 #include "tests/support/EditorTestSupport.h"
 #include "tests/support/PresetTestFixture.h"
 
+#include "framework/state/EditHistory.h"
 #include "framework/state/PresetLibrary.h"
 #include "framework/state/StateFiles.h"
 
@@ -518,13 +519,31 @@ TEST_F(PresetLibraryTest, PresetMenuAnswersThroughOnDoneAfterTheUserChose)
     EXPECT_EQ(dismissed.name, chosen.name);
 }
 
-TEST_F(PresetLibraryTest, PresetMenuOnAnEmptyLibraryStillAnswersAsynchronously)
+TEST_F(PresetLibraryTest, PresetMenuOnAnEmptyLibraryShowsUndoAndRedoGreyedAndAnswersItsDismissal)
 {
     TestProcessor processor;
+    auto& state = processor.state;
+    const auto items = [&] {
+        juce::StringArray texts;
+        const auto menu = state.withHistoryItems({});
+        for (juce::PopupMenu::MenuItemIterator item(menu); item.next();)
+            texts.add(item.getItem().text + (item.getItem().isEnabled ? "" : " (greyed)"));
+        return texts.joinIntoString(", ");
+    };
+    EXPECT_EQ(items(), "Undo (greyed), Redo (greyed)") << "there, with nothing to take back";
+    state.getEditHistory().performStep([&] {
+        state.findParameter("size")->editAsUser(0.2f);
+        return juce::String("Size");
+    });
+    EXPECT_EQ(items(), "Undo Size, Redo (greyed)");
+    state.getEditHistory().undo();
+    EXPECT_EQ(items(), "Undo (greyed), Redo Size");
+
     auto anchor = makeAnchor();
     Answer answer;
-    processor.state.showPresetMenu(*anchor, answer.callback());
+    state.showPresetMenu(*anchor, answer.callback());
     EXPECT_EQ(answer.calls, 0);
+    juce::PopupMenu::dismissAllActiveMenus();
     ASSERT_TRUE(pumpMessagesUntil([&] { return answer.calls > 0; }));
     EXPECT_EQ(answer.name, "Init");
 }

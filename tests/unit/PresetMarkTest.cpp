@@ -123,6 +123,50 @@ TEST_F(PresetMark, ClearedByASaveALoadAHostRestoreAndInit)
     file.deleteFile();
 }
 
+TEST_F(PresetMark, AProjectKeepsTheMarkAndThePlaceInTheList)
+{
+    // A bank of three of its own: other tests may have emptied the library.
+    auto& state = processor.state;
+    const auto bank = state.presetFolder.getChildFile("Place");
+    ASSERT_TRUE(bank.createDirectory());
+    for (const auto* name : { "One", "Two", "Three" })
+        ASSERT_TRUE(state.savePresetToFile(bank.getChildFile(juce::String(name) + ".tz5")));
+    const auto second = state.findPresetIndex(bank.getChildFile("Two.tz5"));
+    ASSERT_GE(second, 0);
+    ASSERT_TRUE(state.loadPresetAtIndex(second));
+    turn(panel().earlyLevelKnob);
+    ASSERT_TRUE(shownAsModified());
+    juce::MemoryBlock chunk;
+    processor.getStateInformation(chunk);
+
+    // A restart: the Standalone and every host hand the saved chunk to a new instance.
+    VantrelAlgorithmicReverbAudioProcessor reopened;
+    reopened.setStateInformation(chunk.getData(), (int) chunk.getSize());
+    EXPECT_TRUE(reopened.state.isPresetModified());
+    EXPECT_EQ(reopened.state.getPresetName(), "Two");
+    ASSERT_TRUE(reopened.state.nextPreset());
+    EXPECT_EQ(reopened.state.currentPresetFile, state.presetFiles[second + 1]) << "next goes on from the preset it had";
+
+    // A preset file carries neither; a chunk naming a file outside the library moves nothing.
+    const auto file = state.presetFolder.getChildFile("Marked.tz5");
+    ASSERT_TRUE(state.savePresetToFile(file));
+    const auto saved = juce::parseXML(file);
+    ASSERT_NE(saved, nullptr);
+    EXPECT_FALSE(saved->hasAttribute("modified"));
+    EXPECT_FALSE(saved->hasAttribute("presetFile"));
+    file.deleteFile();
+
+    auto tree = vantrel::PluginState::decodeChunk(chunk.getData(), (int) chunk.getSize());
+    ASSERT_NE(tree, nullptr);
+    tree->setAttribute("presetFile", "../../outside.tz5");
+    juce::MemoryBlock edited;
+    juce::AudioProcessor::copyXmlToBinary(*tree, edited);
+    VantrelAlgorithmicReverbAudioProcessor other;
+    other.setStateInformation(edited.getData(), (int) edited.getSize());
+    EXPECT_EQ(other.state.currentPresetFile, juce::File());
+    bank.deleteRecursively();
+}
+
 TEST_F(PresetMark, DrawnAfterTheNameInTheAccentColour)
 {
     auto& name = panel().presetNameButton;

@@ -39,7 +39,8 @@ Look lookFor(ButtonFace face, juce::Colour lit)
                      palette::green, juce::Colours::transparentBlack, 0.45f };
         case ButtonFace::off:
         default:
-            return { juce::Colour(0xff30383c), juce::Colour(0xff22282b), juce::Colour(0xff7f8b90),
+            // The symbol and words light grey: readable at the editor's smallest size.
+            return { juce::Colour(0xff30383c), juce::Colour(0xff22282b), juce::Colour(0xffc2ccd0),
                      juce::Colours::transparentBlack, juce::Colours::transparentBlack, 0.0f };
     }
 }
@@ -112,8 +113,10 @@ juce::Image drawArrowButton(bool pointsRight, ButtonFace face)
 
 juce::Image drawWordButton(const juce::String& word, ButtonFace face, juce::Colour lit)
 {
+    // Cap height about 20 panel pixels: 10 on screen at the smallest size, half.
+    constexpr float wordHeight = 28.0f;
     const auto drawWord = [&word](juce::Graphics& g, juce::Rectangle<float> cap) {
-        g.setFont(sans(22.0f, true).withExtraKerningFactor(0.04f));
+        g.setFont(sans(wordHeight, true).withExtraKerningFactor(0.04f));
         g.drawText(word, cap.translated(0.0f, 0.5f), juce::Justification::centred, false);
     };
     return drawButton(wordButton.width, wordButton.height, face, lit, drawWord);

@@ -76,7 +76,8 @@ SnapshotOptionsOrError parseSnapshotArguments(const juce::StringArray& arguments
           {
               const auto scale = readNumber(value, NumberForm::decimal);
               if (! scale || *scale < minimumSnapshotScale - 1.0e-9 || *scale > maximumSnapshotScale)
-                  return "--scale needs a number from 0.334 to 1, got '" + value + "'";
+                  return "--scale needs a number from " + juce::String(minimumSnapshotScale) + " to 1, got '"
+                         + value + "'";
               options.scale = *scale;
               return juce::String();
           } },
@@ -104,10 +105,9 @@ juce::Image snapshotEditor(juce::AudioProcessor& processor, std::optional<double
         if (auto* framework = dynamic_cast<vantrel::ObloAudioProcessor*>(&processor))
         {
             // As a host restoring a project saved with the editor at this size.
-            framework->editorWidth = juce::jlimit(PanelLayout::panelWidth / 3, PanelLayout::panelWidth,
-                                                  juce::roundToInt(PanelLayout::panelWidth * *scale));
-            framework->editorHeight = juce::jlimit(PanelLayout::panelHeight / 3, PanelLayout::panelHeight,
-                                                   juce::roundToInt(PanelLayout::panelHeight * *scale));
+            const auto limited = juce::jlimit(minimumSnapshotScale, maximumSnapshotScale, *scale);
+            framework->editorWidth = juce::roundToInt(PanelLayout::panelWidth * limited);
+            framework->editorHeight = juce::roundToInt(PanelLayout::panelHeight * limited);
         }
 
     SnapshotHostWindow window(processor);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "product/PanelLayout.h"
 #include "tools/render/RenderOptions.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -28,7 +29,7 @@ struct SnapshotOptionsOrError
 };
 
 /** Smallest and largest --scale: the editor's own resize limits. */
-constexpr double minimumSnapshotScale = 1.0 / 3.0;
+constexpr double minimumSnapshotScale = PanelLayout::smallestScale;
 constexpr double maximumSnapshotScale = 1.0;
 
 /** True when the arguments ask for a snapshot rather than a render. */
