@@ -5,24 +5,13 @@
 #include "framework/lv2/Lv2Plugin.h"
 #include "framework/lv2/Lv2Ui.h"
 #include "product/TZ5Lv2Bundle.h"
-#include "product/VantrelAlgorithmicReverbAudioProcessor.h"
-
-namespace
-{
-vantrel::ObloAudioProcessor* createReverb()
-{
-    return new VantrelAlgorithmicReverbAudioProcessor();
-}
-
-const vantrel::lv2::Product reverb { JucePlugin_LV2URI, TZ5Lv2Bundle::uiUri, createReverb };
-} // namespace
 
 extern "C" LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor(uint32_t index)
 {
-    return index == 0 ? vantrel::lv2::describePlugin(reverb) : nullptr;
+    return index == 0 ? vantrel::lv2::describePlugin(TZ5Lv2Bundle::plugin) : nullptr;
 }
 
 extern "C" LV2_SYMBOL_EXPORT const LV2UI_Descriptor* lv2ui_descriptor(uint32_t index)
 {
-    return index == 0 ? vantrel::lv2::describeUi(reverb) : nullptr;
+    return index == 0 ? vantrel::lv2::describeUi(TZ5Lv2Bundle::plugin) : nullptr;
 }

@@ -3,19 +3,26 @@
 #include "framework/state/StateTree.h"
 #include "product/ReverbParameters.h"
 #include "product/TZ5FactoryPresets.h"
+#include "product/VantrelAlgorithmicReverbAudioProcessor.h"
 
 #include <limits>
 
+namespace
+{
+vantrel::ObloAudioProcessor* createReverb()
+{
+    return new VantrelAlgorithmicReverbAudioProcessor();
+}
+} // namespace
+
 namespace TZ5Lv2Bundle
 {
-const char* const uiUri = JucePlugin_LV2URI "#ui";
+const vantrel::lv2::Product plugin { JucePlugin_LV2URI, JucePlugin_LV2URI "#ui", createReverb };
 
 vantrel::lv2::BundleDescription describe(const juce::String& binaryFileName,
                                          const std::vector<std::unique_ptr<vantrel::ObloAudioParameter>>& parameters)
 {
-    vantrel::lv2::BundleDescription d;
-    d.uri = JucePlugin_LV2URI;
-    d.uiUri = uiUri;
+    vantrel::lv2::BundleDescription d(plugin);
     d.name = JucePlugin_Name;
     d.maker = JucePlugin_Manufacturer;
     d.homepage = JucePlugin_ManufacturerWebsite;

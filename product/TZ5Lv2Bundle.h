@@ -6,13 +6,16 @@
 #include <memory>
 #include <vector>
 
-/** What the reverb's LV2 bundle says of itself, for the build's Turtle generator. */
+/** The reverb as an LV2 plug-in: what its entry points serve and what its bundle says of
+    itself, for the build's Turtle generator. */
 namespace TZ5Lv2Bundle
 {
-/** The URI of the editor: the plug-in's with "#ui". */
-extern const char* const uiUri;
+/** The plug-in and its editor, as lv2_descriptor and lv2ui_descriptor serve them and as the
+    bundle names them. */
+extern const vantrel::lv2::Product plugin;
 
-/** The description, with `parameters` (TZ5Parameters::createAll) as its control ports. */
+/** The description of `plugin`, with `parameters` (TZ5Parameters::createAll) as its control
+    ports. */
 vantrel::lv2::BundleDescription describe(const juce::String& binaryFileName,
                                          const std::vector<std::unique_ptr<vantrel::ObloAudioParameter>>& parameters);
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "framework/processor/ObloAudioProcessor.h"
-#include "framework/ui/LevelMeter.h"
+#include "framework/core/LevelMeter.h"
 #include "product/EngineParameters.h"
 #include "product/HostRateReverb.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/ui/LevelMeter.h"
+#include "framework/core/LevelMeter.h"
 #include "framework/ui/ObloAudioProcessorEditor.h"
 
 class MainUI;

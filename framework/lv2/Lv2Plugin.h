@@ -12,6 +12,8 @@
 #include <memory>
 #include <vector>
 
+#include "framework/lv2/Lv2Product.h"
+
 namespace vantrel
 {
 class ObloAudioParameter;
@@ -20,15 +22,6 @@ class ObloAudioProcessor;
 
 namespace vantrel::lv2
 {
-/** What a product declares of its LV2 plug-in; the rest is generic. */
-struct Product
-{
-    const char* uri;
-    /** The editor's URI (the plug-in's with "#ui"). */
-    const char* uiUri;
-    ObloAudioProcessor* (*createProcessor)();
-};
-
 /**
     One LV2 instance: a processor with its parameters as control ports (ports.h gives the
     layout), in the units their value texts show (ObloAudioParameter::getDisplayScale).

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "framework/lv2/Lv2Product.h"
+
 namespace vantrel
 {
 class ObloAudioParameter;
@@ -14,8 +16,11 @@ namespace vantrel::lv2
 /** What the Turtle files say of the plug-in besides its ports. */
 struct BundleDescription
 {
-    juce::String uri;
-    juce::String uiUri;
+    /** The plug-in the entry points serve: its URIs are taken from there. */
+    explicit BundleDescription(const Product& plugin) : uri(plugin.uri), uiUri(plugin.uiUri) {}
+
+    const juce::String uri;
+    const juce::String uiUri;
     juce::String name;
     juce::String maker;
     juce::String homepage;

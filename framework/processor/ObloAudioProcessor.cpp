@@ -17,6 +17,15 @@ int leadingInteger(const juce::String& text)
 }
 } // namespace
 
+// The state reaches its owner only through what PluginState::Owner names. The owner is turned
+// into one here, where the processor is known, so the state's files include no processor.
+PluginState::PluginState(ObloAudioProcessor& processor)
+    : PluginState(Owner { processor, [&processor](const juce::String& parameterID, float value) {
+                             return processor.convertLegacyParameterValue(parameterID, value);
+                         } })
+{
+}
+
 ObloAudioProcessor::ObloAudioProcessor()
     : juce::AudioProcessor(BusesProperties()
                                .withInput("Input", juce::AudioChannelSet::stereo(), true)

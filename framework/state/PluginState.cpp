@@ -1,9 +1,10 @@
 #include "framework/state/PluginState.h"
 
-#include "framework/processor/ObloAudioProcessor.h"
+#include "framework/core/LevelMeter.h" // the state deletes the meters it owns
+#include "framework/core/ReverseListenerList.h"
 #include "framework/state/EditHistory.h"
+#include "framework/state/SettingsFile.h"
 #include "framework/state/XmlWellFormed.h"
-#include "framework/ui/LevelMeter.h" // no component: the state deletes the meters it owns
 
 #include <vector>
 
@@ -12,127 +13,71 @@ namespace vantrel
 
 namespace
 {
-constexpr int refreshPeriodMs = 20;
 using StateTree::bankAttribute;
 using StateTree::presetAttribute;
 using StateTree::rootTag;
 using StateTree::versionAttribute;
 } // namespace
 
-PluginState::StringProperty::StringProperty(const juce::String& propertyName,
-                                            const juce::String& initialValue)
-    : name(propertyName), value(initialValue), defaultValue(initialValue), id(propertyName)
-{
-}
-
 //==============================================================================
 const juce::Identifier PluginState::uiRatio { "uiRatio" };
 
-PluginState::PluginState(ObloAudioProcessor& owner)
-    : lookAndFeel(std::make_unique<juce::LookAndFeel_V4>()),
+PluginState::PluginState(Owner processor)
+    : owner(std::move(processor)),
+      registry([host = &owner.host](ObloAudioParameter* p) { host->addParameter(p); }, *this),
+      lookAndFeel(std::make_unique<juce::LookAndFeel_V4>()),
       makerFolder(juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory)
                       .getChildFile(JucePlugin_Manufacturer)),
-      processor(owner),
-      productFolder(makerFolder),
-      fallbackParameter(std::make_unique<ObloAudioParameter>("dummy", "dum", 0.0f, 0.0f, 1.0f, 0.0f, 1.0f))
+      productFolder(makerFolder)
 {
-    parameters.ensureStorageAllocated(300);
-    presetFiles.ensureStorageAllocated(500);
-    namedValues.set(uiRatio.toString(), [] { return 1.0; });
-    fallbackParameter->onRefreshesNeeded = [this] { startRefreshes(); };
+    properties.setNamedValue(uiRatio.toString(), [] { return 1.0; });
 }
 
 PluginState::~PluginState()
 {
     editHistory.reset(); // it listens to the parameters
-    presetNotifier.cancelPendingUpdate();
-    refreshTimer.stopTimer();
     tempo.stopTimer();
-    // The parameters outlive the state (the processor's base owns them).
-    for (auto* p : parameters)
-        p->removeListener(this);
 }
 
 //==============================================================================
-void PluginState::registerParameter(ObloAudioParameter* p)
-{
-    processor.addParameter(p);
-    parameters.add(p);
-    p->addListener(this);
-    // Only now: the state itself needs no refreshes.
-    p->onRefreshesNeeded = [this] { startRefreshes(); };
-}
-
 int PluginState::addParameterCallback(const juce::String& id, std::function<void(float)> callback)
 {
-    auto* p = findParameter(id);
-    p->addValueCallback(callback);
-    callback(p->getRealValue());
-    return parameters.indexOf(p);
+    return registry.addParameterCallback(id, std::move(callback));
 }
 
-ObloAudioParameter* PluginState::findParameter(const juce::String& id) const
+void PluginState::announceParameterValues(const juce::Array<ObloAudioParameter*>* onlyThese)
 {
-    for (auto* p : parameters)
-        if (p->parameterID == id)
-            return p;
-    return fallbackParameter.get();
+    registry.announceValues(onlyThese);
 }
 
-void PluginState::startRefreshes()
-{
-    if (! refreshTimer.isTimerRunning())
-        refreshTimer.startTimer(refreshPeriodMs);
-}
-
-void PluginState::dispatchPendingUpdates()
-{
-    for (auto* p : parameters)
-        p->dispatchPendingUpdate();
-    fallbackParameter->dispatchPendingUpdate();
-}
-
-//==============================================================================
 void PluginState::addStringProperty(const juce::String& name, const juce::String& value)
 {
-    const juce::ScopedLock sl(stateLock);
-    stringProperties.add(new StringProperty(name, value));
+    properties.addStringProperty(name, value);
 }
 
 void PluginState::setStringProperty(const juce::String& name, const juce::String& value)
 {
-    const juce::ScopedLock sl(stateLock);
-    if (auto* property = findStringProperty(name))
-        property->value = value;
-    else
-        addStringProperty(name, value);
+    properties.setStringProperty(name, value);
 }
 
 juce::String PluginState::getStringProperty(const juce::String& name) const
 {
-    const juce::ScopedLock sl(stateLock);
-    if (auto* property = findStringProperty(name))
-        return property->value;
-    return {};
+    return properties.getStringProperty(name);
 }
 
 PluginState::StringProperty* PluginState::findStringProperty(const juce::String& name) const
 {
-    const juce::ScopedLock sl(stateLock);
-    for (auto* property : stringProperties)
-        if (property->name == name)
-            return property;
-    return nullptr;
+    return properties.findStringProperty(name);
 }
 
 void PluginState::setNamedValue(const juce::String& name, std::function<double()> provider)
 {
-    namedValues.set(name, std::move(provider));
+    properties.setNamedValue(name, std::move(provider));
 }
 
 std::function<double()> PluginState::getNamedValue(const juce::String& name) const
 {
-    return namedValues.contains(name) ? namedValues[name] : std::function<double()>();
+    return properties.getNamedValue(name);
 }
 
 void PluginState::addListener(Listener* listener)
@@ -145,57 +90,49 @@ void PluginState::removeListener(Listener* listener)
     listeners.removeAllInstancesOf(listener);
 }
 
-void PluginState::addPresetListener(PresetListener* listener)
+void PluginState::setPresetNames(const juce::String& presetNow, const juce::String& bankNow)
 {
-    presetListeners.add(listener);
+    preset.setPresetNames(presetNow, bankNow);
 }
 
-void PluginState::removePresetListener(PresetListener* listener)
+//==============================================================================
+void PluginState::setPresetLocation(const juce::File& folder, const juce::String& extension)
 {
-    presetListeners.remove(listener);
+    browser.setPresetLocation(folder, extension);
 }
 
-void PluginState::PresetNotifier::handleAsyncUpdate()
+juce::String PluginState::presetMenuItemChosen(const juce::Array<juce::File>& menuFiles, int itemId)
 {
-    state.presetListeners.call([](PresetListener& l) { l.presetShownChanged(); });
+    return browser.presetMenuItemChosen(menuFiles, itemId);
 }
 
-juce::String PluginState::getPresetName() const
+void PluginState::showPresetMenu(juce::Component& anchor, std::function<void(const juce::String&)> onDone)
 {
-    const juce::ScopedLock sl(stateLock);
-    return presetName;
+    browser.showPresetMenu(anchor, std::move(onDone));
 }
 
-juce::String PluginState::getBankName() const
+void PluginState::savePresetAs(std::function<void(const juce::String&)> onDone)
 {
-    const juce::ScopedLock sl(stateLock);
-    return bankName;
+    browser.savePresetAs(std::move(onDone));
 }
 
-void PluginState::setPresetNames(const juce::String& preset, const juce::String& bank)
+//==============================================================================
+std::unique_ptr<juce::XmlElement> PluginState::readSettings()
 {
-    {
-        const juce::ScopedLock sl(stateLock);
-        presetName = preset;
-        bankName = bank;
-        failedPresetName.clear();
-    }
-    presetNotifier.triggerAsyncUpdate();
+    auto root = SettingsFile(getProductFolder()).read();
+    if (root != nullptr && root->hasAttribute("SkinName"))
+        skinName = root->getStringAttribute("SkinName");
+    return root;
 }
 
-juce::String PluginState::getPresetNameToShow() const
+bool PluginState::writeSettings(const juce::XmlElement& tree)
 {
-    const juce::ScopedLock sl(stateLock);
-    return failedPresetName.isEmpty() ? presetName : failedPresetName + " (cannot load)";
+    return SettingsFile(getProductFolder()).write(tree);
 }
 
-void PluginState::markPresetLoadFailed(const juce::File& file)
+bool PluginState::setSettingsAttribute(const juce::Identifier& name, const juce::var& value)
 {
-    {
-        const juce::ScopedLock sl(stateLock);
-        failedPresetName = file.getFileNameWithoutExtension();
-    }
-    presetNotifier.triggerAsyncUpdate();
+    return SettingsFile(getProductFolder()).setAttribute(name, value);
 }
 
 //==============================================================================
@@ -204,9 +141,7 @@ std::unique_ptr<juce::XmlElement> PluginState::createStateXml()
     const juce::ScopedLock sl(stateLock);
     auto xml = std::make_unique<juce::XmlElement>(rootTag);
 
-    for (auto* slot : samples)
-        if (auto sample = slot->createXml())
-            xml->addChildElement(sample.release());
+    sections.writeSamples(*xml);
 
     if (presetName.isNotEmpty())
         xml->setAttribute(presetAttribute, presetName);
@@ -217,27 +152,9 @@ std::unique_ptr<juce::XmlElement> PluginState::createStateXml()
     for (auto* p : parameters)
         xml->setAttribute(juce::Identifier(p->parameterID), (double) p->getValue());
 
-    for (auto* envelope : envelopes)
-        xml->addChildElement(envelope->createXml().release());
-
-    // A later property of the same name overwrites the attribute in place.
-    for (auto* property : stringProperties)
-        xml->setAttribute(property->id, property->value);
-
-    for (auto* list : intListProperties)
-        list->writeTo(*xml);
-    for (auto* slot : fileSlots)
-        slot->writeTo(*xml);
-    if (matrix != nullptr)
-        xml->addChildElement(matrix->createXml().release());
-
-    xml->addChildElement(sequencer.createXml().release());
-
-    for (auto* array : valueArrays)
-        array->writeTo(*xml);
-    for (auto* group : valueArrayGroups)
-        xml->addChildElement(group->createXml().release());
-
+    sections.writeEnvelopes(*xml);
+    properties.writeTo(*xml);
+    sections.writeRest(*xml);
     return xml;
 }
 
@@ -247,9 +164,7 @@ StateTree::Reading PluginState::readingFor(LoadSource source, int version)
     how.source = source;
     how.version = version;
     how.keptByPresetLoads = [this](const juce::String& id) { return isKeptByPresetLoads(id); };
-    how.convertLegacy = [this](const juce::String& id, float value) {
-        return processor.convertLegacyParameterValue(id, value);
-    };
+    how.convertLegacy = owner.convertLegacy;
     return how;
 }
 
@@ -266,22 +181,12 @@ void PluginState::loadStateXml(const juce::XmlElement* tree, LoadSource source)
     const juce::ScopedLock sl(stateLock);
     callLastToFirst(listeners, [](Listener& l) { l.stateAboutToLoad(); });
 
-    presetName = tree->getStringAttribute(presetAttribute);
-    bankName = tree->getStringAttribute(bankAttribute);
-    setPresetModified(false);
-    failedPresetName.clear();
+    preset.takeNamesOfLoadedTree(tree->getStringAttribute(presetAttribute), tree->getStringAttribute(bankAttribute));
     loadedPresetVersion = tree->getIntAttribute(versionAttribute, 0);
 
     // Everything the audio thread never reads, and every value it will read, is settled here,
     // before the swap.
-    for (auto* property : stringProperties)
-    {
-        property->value = tree->hasAttribute(property->name) ? tree->getStringAttribute(property->id)
-                                                             : property->defaultValue;
-        callLastToFirst(property->listeners, [property](StringProperty::Listener& l) {
-            l.stringPropertyChanged(property->name, property->value);
-        });
-    }
+    properties.readFrom(*tree);
 
     const auto newValues = StateTree::parameterValues(*tree, parameters, readingFor(source, loadedPresetVersion));
     juce::Array<ObloAudioParameter*> changed;
@@ -289,20 +194,19 @@ void PluginState::loadStateXml(const juce::XmlElement* tree, LoadSource source)
 
     // The matrix's rows change under the callback lock by the matrix's own contract (an
     // instrument's audio callback reads them there); effects have none, and the swap takes no lock.
-    if (matrix != nullptr)
-        matrix->readXml(tree->getChildByName("Matrix"));
+    sections.readMatrix(*tree);
 
     swapIn(*tree, newValues, getProductFolder(), changed);
 
     callLastToFirst(listeners, [](Listener& l) { l.stateLoaded(); });
 
-    processor.updateHostDisplay(juce::AudioProcessor::ChangeDetails()
-                                    .withLatencyChanged(true)
-                                    .withParameterInfoChanged(true)
-                                    .withProgramChanged(true));
+    owner.host.updateHostDisplay(juce::AudioProcessor::ChangeDetails()
+                                     .withLatencyChanged(true)
+                                     .withParameterInfoChanged(true)
+                                     .withProgramChanged(true));
 
     announceParameterValues(&changed);
-    presetNotifier.triggerAsyncUpdate();
+    preset.tellListeners();
 }
 
 void PluginState::swapIn(const juce::XmlElement& tree, const std::vector<StateTree::ParameterValue>& newValues,
@@ -314,12 +218,7 @@ void PluginState::swapIn(const juce::XmlElement& tree, const std::vector<StateTr
     // never to the engine itself.
     const SwapSequence::ScopedWrite write(swapSequence);
 
-    for (auto* slot : samples)
-        slot->readXml(tree.getChildByName(slot->name));
-    for (auto* envelope : envelopes)
-        envelope->readXml(tree.getChildByName(envelope->name));
-    for (auto* list : intListProperties)
-        list->readFrom(tree);
+    sections.readBeforeParameters(tree);
 
     for (const auto& entry : newValues)
     {
@@ -329,21 +228,7 @@ void PluginState::swapIn(const juce::XmlElement& tree, const std::vector<StateTr
             changed.add(entry.parameter);
     }
 
-    if (! skipSequencerOnLoad)
-        sequencer.readXml(tree.getChildByName("SeqPreset"));
-
-    for (auto* slot : fileSlots)
-        slot->readFrom(tree, productFolderNow, fileSlotsInExpansions);
-    for (auto* array : valueArrays)
-        array->readFrom(tree);
-    for (auto* group : valueArrayGroups)
-        group->readXml(tree.getChildByName(group->name));
-}
-
-void PluginState::announceParameterValues(const juce::Array<ObloAudioParameter*>* onlyThese)
-{
-    for (auto* p : onlyThese != nullptr ? *onlyThese : parameters)
-        p->sendValueChangedMessageToListeners(p->getValue());
+    sections.readAfterParameters(tree, productFolderNow);
 }
 
 std::unique_ptr<juce::XmlElement> PluginState::decodeChunk(const void* data, int sizeInBytes)
@@ -371,12 +256,6 @@ void PluginState::loadFromBinary(const void* data, int sizeInBytes)
 }
 
 //==============================================================================
-void PluginState::setPresetModified(bool modified)
-{
-    if (presetModified.exchange(modified) != modified)
-        presetNotifier.triggerAsyncUpdate();
-}
-
 void PluginState::parameterEditedByUser(ObloAudioParameter* parameter)
 {
     if (parameter->editsMarkPresetModified)

@@ -3,23 +3,19 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
 
-#include "framework/core/ReverseListenerList.h"
 #include "framework/core/SwapSequence.h"
 #include "framework/parameters/ObloAudioParameter.h"
 #include "framework/state/BPMAndTimeSignature.h"
-#include "framework/state/Envelope.h"
-#include "framework/state/FileSlot.h"
-#include "framework/state/IntListProperty.h"
-#include "framework/state/ModulationMatrix.h"
-#include "framework/state/SampleSlot.h"
-#include "framework/state/Sequencer.h"
+#include "framework/state/CurrentPreset.h"
+#include "framework/state/InstrumentSections.h"
+#include "framework/state/ParameterRegistry.h"
+#include "framework/state/PresetBrowser.h"
+#include "framework/state/StateProperties.h"
 #include "framework/state/StateTree.h"
-#include "framework/state/ValueArrayGroup.h"
 
 namespace vantrel
 {
@@ -35,12 +31,20 @@ class LevelMeter; // owned here (meters); fed by the processor, read by the edit
     (root `PluginState`) that is both the host chunk and the preset file format, and loads such a
     tree back.
 
+    The tree and its load are the state's own job; the others are classes of their own, which it
+    composes and forwards to: ParameterRegistry (the parameters, their callbacks and refreshes),
+    StateProperties (string properties and named values), CurrentPreset (the preset's names and
+    modified mark), PresetBrowser (the preset library, its menu and dialogs), SettingsFile (the
+    per-user settings) and InstrumentSections (the instrument products' sections of the tree).
+    Members that callers know by name (parameters, presetFiles, sequencer, ...) name the data of
+    those classes.
+
     Threads: createStateXml/loadStateXml/loadFromBinary run on the thread the host saves or
     restores on or on the message thread for preset loads, one at a time (stateLock). A load
     takes no lock the audio thread takes and never suspends processing: it works its values out
     first, then swaps them in inside the swap sequence (getSwapSequence), and a block that meets
     the swap takes none of its values. Listener and control refreshes of the parameters run on the message thread:
-    a 20 ms timer here calls dispatchPendingUpdates(), started when a parameter first gains a
+    a 20 ms timer calls dispatchPendingUpdates(), started when a parameter first gains a
     listener or a bound control (isRefreshing), so a processor nobody shows starts no timer.
 */
 class PluginState : public ObloAudioParameter::Listener
@@ -55,109 +59,18 @@ public:
         virtual void stateLoaded() = 0;
     };
 
-    /** Told on the message thread, some time after what a panel shows of the preset has
-        changed: its name (a load, a failed preset load, a save, a rename; presetName and bankName
-        are final by then) or its modified mark. Read getPresetNameToShow and isPresetModified. */
-    class PresetListener
-    {
-    public:
-        virtual ~PresetListener() = default;
-        virtual void presetShownChanged() = 0;
-    };
-
+    /** Told on the message thread when what a panel shows of the preset has changed
+        (CurrentPreset::Listener): read getPresetNameToShow and isPresetModified. */
+    using PresetListener = CurrentPreset::Listener;
     /** A named text saved as an attribute of the tree. */
-    struct StringProperty
-    {
-        class Listener
-        {
-        public:
-            virtual ~Listener() = default;
-            /** Called on the loading thread when a load sets the property. */
-            virtual void stringPropertyChanged(const juce::String& name, const juce::String& newValue) = 0;
-        };
-
-        StringProperty(const juce::String& propertyName, const juce::String& initialValue);
-
-        juce::Array<Listener*> listeners;
-        const juce::String name;
-        juce::String value;
-        /** The value it was created with; a tree without the attribute restores it. */
-        const juce::String defaultValue;
-        const juce::Identifier id;
-    };
-
+    using StringProperty = StateProperties::StringProperty;
     /** A preset compiled into the product. */
-    struct BuiltInPreset
-    {
-        juce::String name;
-        const char* text = nullptr; ///< zero-terminated XML
-    };
-
-    /** Builds the state of `owner`; call from the processor base's constructor only (it does not
-        touch the owner beyond storing it). */
-    explicit PluginState(ObloAudioProcessor& owner);
-    ~PluginState() override;
-
-    //==============================================================================
-    /** Hands p to the processor's host parameter list (which owns it from then on; the host index
-        is the registration order), keeps it in `parameters` and listens to it. Construction only. */
-    void registerParameter(ObloAudioParameter* p);
-
-    /** Appends a value callback to the parameter with this ID (or to the fallback parameter when no
-        registered parameter has it), calls it once at once with the current real value, and
-        returns the parameter's index in `parameters` (-1 for the fallback). Construction only. */
-    int addParameterCallback(const juce::String& id, std::function<void(float)> callback);
-
-    /** The first registered parameter with this ID, else the fallback parameter. Never null. */
-    ObloAudioParameter* findParameter(const juce::String& id) const;
-    void attachControl(const juce::String& id, class Knob& knob);
-
-    /** Runs every pending parameter refresh now (listeners, bound controls). Message thread.
-        The state's timer calls it every 20 ms; tests and editors may call it to flush at once. */
-    void dispatchPendingUpdates();
-
-    /** Whether the refresh timer runs: once any parameter has had a listener (besides this
-        state), a bound control or a user of its juce::Value. Message thread. */
-    bool isRefreshing() const { return refreshTimer.isTimerRunning(); }
-
-    //==============================================================================
-    /** Appends a property whose value and default are `value`; an existing property of the same
-        name is not looked for. */
-    void addStringProperty(const juce::String& name, const juce::String& value);
-    /** The first property of that name takes `value` (its default stays); creates one if none. */
-    void setStringProperty(const juce::String& name, const juce::String& value);
-    /** The first property of that name's value, or an empty string. */
-    juce::String getStringProperty(const juce::String& name) const;
-    /** The first property of that name, or null. */
-    StringProperty* findStringProperty(const juce::String& name) const;
-
-    /** The named value holding the editor's current scale: 1.0 until an editor sets it. */
-    static const juce::Identifier uiRatio;
-
-    /** Stores or replaces a named value provider. Message thread. */
-    void setNamedValue(const juce::String& name, std::function<double()> provider);
-    /** A copy of the provider, empty when no provider has that name. Message thread. */
-    std::function<double()> getNamedValue(const juce::String& name) const;
-
-    /** Appends unless present. */
-    void addListener(Listener* listener);
-    void removeListener(Listener* listener);
-
-    /** Appends unless present; removed before it goes. Message thread. */
-    void addPresetListener(PresetListener* listener);
-    void removePresetListener(PresetListener* listener);
-
-    //==============================================================================
-    // The preset's names, read by the thread a host saves on while the message thread loads
-    // or saves presets: these take stateLock.
-
-    juce::String getPresetName() const;
-    juce::String getBankName() const;
-    /** Sets both names, clears a failed load's mark and tells the name listeners. */
-    void setPresetNames(const juce::String& preset, const juce::String& bank);
-    /** What the panel shows: presetName, or "<file name> (cannot load)" after a preset file
-        failed to load, until the next load or save. */
-    juce::String getPresetNameToShow() const;
+    using BuiltInPreset = PresetBrowser::BuiltInPreset;
+    /** The preset menu and the files its items stand for. */
+    using PresetMenu = PresetBrowser::PresetMenu;
+    /** Who applies a tree (StateTree::LoadSource): a host restoring its project sets every
+        parameter; a preset load leaves the parameters isKeptByPresetLoads names as they are. */
+    using LoadSource = StateTree::LoadSource;
 
     /** Held through every tree load and save (createStateXml, loadStateXml, preset files) and
         around every read and write of presetName, bankName, the string properties (values and
@@ -166,13 +79,81 @@ public:
         the swap sequence has one writer. The audio thread never takes it. */
     juce::CriticalSection stateLock;
 
+private:
+    /** What the state needs of the processor that owns it. */
+    struct Owner
+    {
+        /** Takes the parameters into its host list and hears of every load. */
+        juce::AudioProcessor& host;
+        /** The processor's conversion of values from trees of PresetVersion 0. */
+        std::function<float(const juce::String& parameterID, float value)> convertLegacy;
+    };
+
+    explicit PluginState(Owner owner);
+
+    // The jobs the state composes, declared before the members below that name their data.
+    Owner owner;
+    ParameterRegistry registry;
+    StateProperties properties { stateLock };
+    CurrentPreset preset { stateLock };
+    PresetBrowser browser { *this, preset };
+    InstrumentSections sections;
+
+public:
+    /** Builds the state of `owner`; call from the processor base's constructor only (it does not
+        touch the owner beyond storing what the state needs of it). Defined beside the processor,
+        which alone knows how it is one. */
+    explicit PluginState(ObloAudioProcessor& owner);
+    ~PluginState() override;
+
+    //==============================================================================
+    // Parameters (ParameterRegistry). Construction only, except the refreshes.
+
+    void registerParameter(ObloAudioParameter* p) { registry.registerParameter(p); }
+    int addParameterCallback(const juce::String& id, std::function<void(float)> callback);
+    ObloAudioParameter* findParameter(const juce::String& id) const { return registry.findParameter(id); }
+    void attachControl(const juce::String& id, class Knob& knob);
+    /** The state's timer calls it every 20 ms; tests and editors may call it to flush at once. */
+    void dispatchPendingUpdates() { registry.dispatchPendingUpdates(); }
+    bool isRefreshing() const { return registry.isRefreshing(); }
+
+    //==============================================================================
+    // String properties and named values (StateProperties).
+
+    void addStringProperty(const juce::String& name, const juce::String& value);
+    void setStringProperty(const juce::String& name, const juce::String& value);
+    juce::String getStringProperty(const juce::String& name) const;
+    StringProperty* findStringProperty(const juce::String& name) const;
+
+    /** The named value holding the editor's current scale: 1.0 until an editor sets it. */
+    static const juce::Identifier uiRatio;
+
+    void setNamedValue(const juce::String& name, std::function<double()> provider);
+    std::function<double()> getNamedValue(const juce::String& name) const;
+
+    /** Appends unless present. */
+    void addListener(Listener* listener);
+    void removeListener(Listener* listener);
+
+    /** Appends unless present; removed before it goes. Message thread. */
+    void addPresetListener(PresetListener* listener) { preset.addListener(listener); }
+    void removePresetListener(PresetListener* listener) { preset.removeListener(listener); }
+
+    //==============================================================================
+    // The preset's names (CurrentPreset), read by the thread a host saves on while the message
+    // thread loads or saves presets: these take stateLock.
+
+    juce::String getPresetName() const { return preset.getPresetName(); }
+    juce::String getBankName() const { return preset.getBankName(); }
+    /** Sets both names, clears a failed load's mark and tells the name listeners. */
+    void setPresetNames(const juce::String& presetNow, const juce::String& bankNow);
+    /** What the panel shows: presetName, or "<file name> (cannot load)" after a preset file
+        failed to load, until the next load or save. */
+    juce::String getPresetNameToShow() const { return preset.getPresetNameToShow(); }
+
     //==============================================================================
     /** A new tree describing the instance. */
     std::unique_ptr<juce::XmlElement> createStateXml();
-
-    /** Who applies a tree (StateTree::LoadSource): a host restoring its project sets every
-        parameter; a preset load leaves the parameters isKeptByPresetLoads names as they are. */
-    using LoadSource = StateTree::LoadSource;
 
     /** Applies a tree: names, string properties, every parameter (values out of 0..1 are clamped,
         non-finite ones restore the default); then tells the listeners and the host. The new
@@ -202,10 +183,9 @@ public:
         preset load keeps, the processor's legacy conversion. */
     StateTree::Reading readingFor(LoadSource source, int version);
 
-    /** Tells the processor's listeners (AudioProcessorListener::audioProcessorParameterChanged,
-        no gestures) the value of every parameter, or of those in `onlyThese` when given. Hosts
-        that learn values only this way (JUCE's LV2 wrapper) then read them. Never re-enters
-        setValue. Not the audio thread. */
+    /** Tells the processor's listeners the value of every parameter, or of those in `onlyThese`
+        when given (ParameterRegistry::announceValues). Hosts that learn values only this way
+        (JUCE's LV2 wrapper) then read them. Not the audio thread. */
     void announceParameterValues(const juce::Array<ObloAudioParameter*>* onlyThese = nullptr);
 
     /** Decodes a host chunk (JUCE's binary XML wrapper) without any lock and applies it with
@@ -231,11 +211,11 @@ public:
         editor) until the next preset load, preset save or host restore. Host automation does not
         set it: automation belongs to the song and plays back every time, so a mark it raised
         would no longer tell the musician that they changed the preset. Any thread. */
-    bool isPresetModified() const noexcept { return presetModified.load(); }
+    bool isPresetModified() const noexcept { return preset.isModified(); }
 
     /** Sets or clears the mark; a change reaches the preset listeners on the message thread.
         Not for the audio thread (it posts a message). */
-    void setPresetModified(bool modified);
+    void setPresetModified(bool modified) { preset.setModified(modified); }
 
     /** The instance's undo and redo of the user's own changes, created at the first call (after
         every parameter is registered). It outlives editors. Message thread. */
@@ -252,202 +232,84 @@ public:
     juce::MidiKeyboardState keyboardState;
     std::unique_ptr<juce::LookAndFeel> lookAndFeel;
     /** Registered parameters in host order; not owned. Fixed once construction is done. */
-    juce::Array<ObloAudioParameter*> parameters;
+    juce::Array<ObloAudioParameter*>& parameters { registry.parameters };
+    /** From the settings file's SkinName attribute (readSettings). */
     juce::String skinName;
-    juce::Array<BuiltInPreset> builtInPresets;
-    /** Instrument sections (empty in effects); see each record for its part of the tree. */
-    juce::OwnedArray<SampleSlot> samples;
-    bool fileSlotsInExpansions = true;
+    juce::Array<BuiltInPreset>& builtInPresets { browser.builtInPresets };
+    /** Instrument sections (empty in effects); see InstrumentSections. */
+    juce::OwnedArray<SampleSlot>& samples { sections.samples };
+    bool& fileSlotsInExpansions { sections.fileSlotsInExpansions };
     juce::File makerFolder;
-    juce::String presetExtension { "pyrel" };
-    bool skipSequencerOnLoad = false;
+    juce::String& presetExtension { browser.presetExtension };
+    bool& skipSequencerOnLoad { sections.skipSequencerOnLoad };
     int presetVersion = 0;
     int loadedPresetVersion = 0;
     juce::String productName;
-    Sequencer sequencer;
+    Sequencer& sequencer { sections.sequencer };
     juce::OwnedArray<LevelMeter> meters;
-    juce::HashMap<juce::String, std::function<double()>> namedValues { 101 };
-    int currentPresetIndex = 0;
-    juce::File currentPresetFile;
-    juce::Array<juce::File> presetFiles;
-    std::unique_ptr<ModulationMatrix> matrix; ///< null in effects
+    int& currentPresetIndex { browser.currentPresetIndex };
+    juce::File& currentPresetFile { browser.currentPresetFile };
+    juce::Array<juce::File>& presetFiles { browser.presetFiles };
+    std::unique_ptr<ModulationMatrix>& matrix { sections.matrix }; ///< null in effects
     /** Guarded by stateLock wherever another thread may run (see getPresetName). */
-    juce::String presetName { "Init" };
-    juce::String bankName { "Arps" };
+    juce::String& presetName { preset.presetName };
+    juce::String& bankName { preset.bankName };
     juce::Array<Listener*> listeners;
-    juce::File presetFolder;
+    juce::File& presetFolder { browser.presetFolder };
     /** Guarded by stateLock wherever another thread may run. */
-    juce::OwnedArray<StringProperty> stringProperties;
-    juce::OwnedArray<IntListProperty> intListProperties;
-    juce::OwnedArray<Envelope> envelopes;
-    juce::OwnedArray<FileSlot> fileSlots;
-    juce::OwnedArray<ValueArray> valueArrays;
-    juce::OwnedArray<ValueArrayGroup> valueArrayGroups;
+    juce::OwnedArray<StringProperty>& stringProperties { properties.stringProperties };
+    juce::OwnedArray<IntListProperty>& intListProperties { sections.intListProperties };
+    juce::OwnedArray<Envelope>& envelopes { sections.envelopes };
+    juce::OwnedArray<FileSlot>& fileSlots { sections.fileSlots };
+    juce::OwnedArray<ValueArray>& valueArrays { sections.valueArrays };
+    juce::OwnedArray<ValueArrayGroup>& valueArrayGroups { sections.valueArrayGroups };
 
     //==============================================================================
-    // Preset library: preset files in presetFolder and its direct subfolders (the banks).
-    // Message thread; file access is synchronous. Defined in PluginStatePresets.cpp.
+    // Preset library (PresetBrowser). Message thread; file access is synchronous.
 
-    /** Creates `folder` (with its parents) when missing, stores it and `extension` (without the
-        dot, "tz5") as presetFolder and presetExtension, and scans it. */
     void setPresetLocation(const juce::File& folder, const juce::String& extension);
-
-    /** Rebuilds presetFiles: each bank's files, then the root files, in directory order. A
-        missing presetFolder leaves the list as it was. */
-    void rescanPresets();
-
-    /** Position of `file` in the combined list (built-in presets first), or -1 when the list
-        does not hold that very file: files of the same name in other banks are other presets. */
-    int findPresetIndex(const juce::File& file) const;
-
-    /** Writes the current tree to `file`, replacing an existing file atomically, rescans, and
-        makes it the current preset (its name and folder become presetName and bankName; the
-        tree written still holds the previous names). False, with nothing changed on disk or
-        here, when writing fails. */
-    bool savePresetToFile(const juce::File& file);
-
-    /** Applies a preset file; its file name and folder then become presetName and bankName.
-        False, changing nothing, for a missing file, a folder, text that is not XML or a root
-        element other than PluginState; the last two write the reason to "Preset Debug.txt" in
-        the product folder. A failure with a file given marks it for getPresetNameToShow. */
-    bool loadPresetFile(const juce::File& file);
-
-    /** Applies a preset tree that names itself (its preset and bank attributes), one a host
-        chose from the presets it lists, as the preset menu applies a file: a preset load whose
-        names then show, with the library's file of that name in that bank, when there is one,
-        as the place next and previous go on from. False, changing nothing, for another root. */
-    bool loadPresetTree(const juce::XmlElement& tree);
-
-    /** Adds to a host chunk's tree what a session keeps of the preset besides its values: the
-        modified mark and the current preset file (its path inside presetFolder). Preset files
-        never carry them. */
-    void writePresetPlace(juce::XmlElement& tree) const;
-
-    /** After a host restore of `tree`: the mark it saved, and the current preset file when the
-        library still holds it (next and previous go on from there). A tree without them leaves
-        the mark cleared, as the restore left it, and the place as it was. */
-    void readPresetPlace(const juce::XmlElement& tree);
-
-    /** loadPresetFile of presetFiles[index]; false for an index outside the list. */
-    bool loadPresetAtIndex(int index);
-
-    /** Steps to the next or previous preset, without wrapping around; true when a preset was
-        loaded. With no current preset file both load the first file of the list. */
-    bool nextPreset();
-    bool previousPreset();
-
-    /** The preset menu and the files its items stand for. */
-    struct PresetMenu
-    {
-        juce::PopupMenu menu;
-        /** Item ID n above the number of built-in presets B loads files[n - 1 - B]. */
-        juce::Array<juce::File> files;
-    };
-
-    /** The menu that showPresetMenu shows: without built-in presets one submenu per bank and
-        then the root files, listed afresh from presetFolder; items ticked where their text
-        equals presetName. */
-    PresetMenu createPresetMenu() const;
-
-    /** Carries out the answer `itemId` (0 when dismissed) to a menu whose files were
-        `menuFiles` (PresetMenu::files) and returns presetName. When the folder has changed since
-        the last scan, presetFiles takes the menu's listing first, so the item loads the file it
-        names. */
+    void rescanPresets() { browser.rescanPresets(); }
+    int findPresetIndex(const juce::File& file) const { return browser.findPresetIndex(file); }
+    bool savePresetToFile(const juce::File& file) { return browser.savePresetToFile(file); }
+    bool loadPresetFile(const juce::File& file) { return browser.loadPresetFile(file); }
+    bool loadPresetTree(const juce::XmlElement& tree) { return browser.loadPresetTree(tree); }
+    void writePresetPlace(juce::XmlElement& tree) const { browser.writePresetPlace(tree); }
+    void readPresetPlace(const juce::XmlElement& tree) { browser.readPresetPlace(tree); }
+    bool loadPresetAtIndex(int index) { return browser.loadPresetAtIndex(index); }
+    bool nextPreset() { return browser.nextPreset(); }
+    bool previousPreset() { return browser.previousPreset(); }
+    PresetMenu createPresetMenu() const { return browser.createPresetMenu(); }
     juce::String presetMenuItemChosen(const juce::Array<juce::File>& menuFiles, int itemId);
-
-    /** The menu showPresetMenu shows: "Undo <step>" and "Redo <step>" (greyed while there is
-        nothing to take back or do again; they act themselves), then `presets` below a
-        separator. Message thread. */
-    juce::PopupMenu withHistoryItems(const juce::PopupMenu& presets);
-
-    /** Shows the preset menu (withHistoryItems of createPresetMenu) at `anchor`, in the
-        anchor's look and feel, without a modal loop. When the user has chosen or dismissed it,
-        loads the choice and calls onDone with presetName. onDone is not called when the anchor
-        or this state has been deleted in the meantime. */
+    juce::PopupMenu withHistoryItems(const juce::PopupMenu& presets) { return browser.withHistoryItems(presets); }
     void showPresetMenu(juce::Component& anchor, std::function<void(const juce::String&)> onDone);
-
-    /** The file "Save..." starts at: presetFolder / (presetName + "." + presetExtension). */
-    juce::File suggestedPresetFile() const;
-
-    /** Carries out the "Save..." answer `chosen` (an empty File when cancelled): saves with the
-        extension presetExtension added unless the name ends with it, and returns the name to
-        show, that is the saved file's name without extension, or presetName when cancelled or
-        when the save failed. */
-    juce::String presetSaveChosen(const juce::File& chosen);
-
-    /** Opens the "Save..." dialog without a modal loop; once it is answered, does what
-        presetSaveChosen does and calls onDone with its result. When the added extension leads
-        to an existing file other than the one the dialog warned about, asks before replacing it
-        (declined: nothing saved, onDone gets presetName). While a dialog is open, a further call
-        opens nothing and calls onDone with presetName at once. */
+    juce::File suggestedPresetFile() const { return browser.suggestedPresetFile(); }
+    juce::String presetSaveChosen(const juce::File& chosen) { return browser.presetSaveChosen(chosen); }
     void savePresetAs(std::function<void(const juce::String&)> onDone);
 
     //==============================================================================
-    // Settings file: productFolder / "Settings.txt". Defined in PluginStateSettings.cpp.
+    // Settings file (SettingsFile): productFolder / "Settings.txt". Message thread.
 
-    /** Reads the settings file, creating it with an empty Settings element when it is missing,
-        and takes skinName from its SkinName attribute when there is one. Returns the root
-        element (any tag), or null when the file cannot be read or is not XML. Message thread. */
+    /** SettingsFile::read, taking skinName from the root's SkinName attribute when there is
+        one. */
     std::unique_ptr<juce::XmlElement> readSettings();
-
-    /** Replaces the settings file with `tree` (written beside it, then renamed, so a good file
-        is never lost). A folder of that name is left alone. False when nothing was written. */
     bool writeSettings(const juce::XmlElement& tree);
-
-    /** Sets one attribute of the settings file, keeping every other one; a missing file is
-        created first. A file that is not XML (perhaps a hand edit) is left alone: false. */
     bool setSettingsAttribute(const juce::Identifier& name, const juce::var& value);
 
-    /** The open "Save..." dialog, kept alive until it answers. Message thread. */
-    std::unique_ptr<juce::FileChooser> saveChooser;
-    bool saveDialogOpen = false;
     JUCE_DECLARE_WEAK_REFERENCEABLE(PluginState)
 
 private:
-    struct RefreshTimer : public juce::Timer
-    {
-        explicit RefreshTimer(PluginState& s) : state(s) {}
-        void timerCallback() override { state.dispatchPendingUpdates(); }
-        PluginState& state;
-    };
-
-    /** Carries a change of the preset's name or mark from the thread that made it to the
-        preset listeners. */
-    struct PresetNotifier : public juce::AsyncUpdater
-    {
-        explicit PresetNotifier(PluginState& s) : state(s) {}
-        void handleAsyncUpdate() override;
-        PluginState& state;
-    };
-
-    /** Starts the refresh timer unless it runs. Message thread. */
-    void startRefreshes();
-
     /** Inside the swap sequence (no lock the audio thread takes, processing never suspended):
         the sections and the parameters take their new values; `changed` collects the parameters
         whose value moved. The loading thread, under stateLock. */
     void swapIn(const juce::XmlElement& tree, const std::vector<StateTree::ParameterValue>& newValues,
                 const juce::File& productFolderNow, juce::Array<ObloAudioParameter*>& changed);
-    void markPresetLoadFailed(const juce::File& file);
 
-    ObloAudioProcessor& processor;
     /** Written on the message thread, read from any; swapped under the lock. */
     juce::File productFolder;
     mutable juce::SpinLock productFolderLock;
-    std::unique_ptr<ObloAudioParameter> fallbackParameter;
-    /** Written on the message thread (edits, preset loads and saves) and by host restores. */
-    std::atomic<bool> presetModified { false };
     /** Written only by swapIn (under stateLock, so one writer at a time); read by the audio
         thread. */
     SwapSequence swapSequence;
-    RefreshTimer refreshTimer { *this };
-    /** Message thread only. */
-    ReverseListenerList<PresetListener> presetListeners;
-    /** Triggered from the thread that changed the name or the mark (never the audio thread);
-        runs on the message thread. */
-    PresetNotifier presetNotifier { *this };
-    /** Guarded by stateLock. */
-    juce::String failedPresetName;
     /** Message thread only; made by getEditHistory. */
     std::unique_ptr<EditHistory> editHistory;
 

@@ -2,7 +2,7 @@
 // feature, the factory presets, and the sound it gives, sample for sample against the processor,
 // for the values a host sets, for blocks of any length and with the host's bypass.
 
-#include "Lv2Host.h"
+#include "tests/support/Lv2Host.h"
 
 #include "framework/lv2/Lv2Plugin.h"
 #include "product/VantrelAlgorithmicReverbAudioProcessor.h"

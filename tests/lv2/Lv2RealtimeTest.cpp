@@ -2,7 +2,7 @@
 // file access (tests/support/realtime-watch): steady audio, port changes, odd and overlong block
 // lengths, both bypasses, and state restores between blocks.
 
-#include "Lv2Host.h"
+#include "tests/support/Lv2Host.h"
 #include "product/ReverbParameters.h"
 #include "tests/support/realtime-watch/WatchReport.h"
 

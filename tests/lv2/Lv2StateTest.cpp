@@ -4,7 +4,7 @@
 // becomes, the factory presets as hosts apply them, and the editor writing ports: every value
 // after a load, and in turn with the host.
 
-#include "Lv2Host.h"
+#include "tests/support/Lv2Host.h"
 
 #include "product/VantrelAlgorithmicReverbAudioProcessor.h"
 

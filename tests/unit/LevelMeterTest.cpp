@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "framework/ui/LevelMeter.h"
+#include "framework/core/LevelMeter.h"
 #include "tests/support/MessageLoop.h"
 
 #include <cmath>

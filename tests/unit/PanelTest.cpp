@@ -3,7 +3,7 @@
 
 #include "framework/parameters/PopupDisplayComponent.h"
 #include "framework/state/EditHistory.h"
-#include "framework/ui/LevelMeter.h"
+#include "framework/core/LevelMeter.h"
 #include "product/MainUI.h"
 #include "product/TZ5LookNFeel.h"
 #include "product/VantrelAlgorithmicReverbAudioProcessor.h"

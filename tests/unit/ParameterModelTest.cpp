@@ -3,6 +3,7 @@
 #include "tests/support/FrameworkTestProcessor.h"
 #include "tests/support/MessageLoop.h"
 #include "framework/parameters/ParameterKinds.h"
+#include "framework/state/ParameterRegistry.h"
 
 #include <thread>
 
@@ -160,6 +161,41 @@ TEST(ParameterRegistration, StateRegistersInHostOrderAndFindsByID)
 
     processor.parameter("damp").setValue(1.0f);
     EXPECT_NEAR(damp.back(), 1500.0f, 0.01f);
+}
+
+// The registry alone, with a host list of the test's own: the fallback never reaches the host,
+// the owner's own listening starts no refresh, and the parameters, which the host list keeps,
+// neither call into a registry that is gone nor tell its owner anything.
+TEST(ParameterRegistration, TheRegistryAloneLetsItsParametersOutliveIt)
+{
+    juce::OwnedArray<vantrel::ObloAudioParameter> hostList;
+    CountingListener owner;
+    {
+        vantrel::ParameterRegistry registry([&](vantrel::ObloAudioParameter* p) { hostList.add(p); }, owner);
+        for (const char* id : { "a", "b" })
+            registry.registerParameter(new vantrel::ObloAudioParameter(id, id, 0.0f, 0.0f, 1.0f, 0.0f, 1.0f));
+        ASSERT_EQ(hostList.size(), 2);
+        EXPECT_EQ(registry.parameters, juce::Array<vantrel::ObloAudioParameter*>(hostList[0], hostList[1]));
+        EXPECT_FALSE(hostList.contains(registry.findParameter("c")));
+        EXPECT_FALSE(registry.isRefreshing()) << "the owner's own listening needs no refreshes";
+
+        CountingListener panel;
+        hostList[1]->addListener(&panel);
+        EXPECT_TRUE(registry.isRefreshing());
+        hostList[1]->setValue(0.5f);
+        registry.dispatchPendingUpdates();
+        EXPECT_EQ(panel.calls, 2);
+        EXPECT_EQ(owner.calls, 3) << "told once as each was added, then of the change";
+        hostList[1]->removeListener(&panel);
+    }
+
+    CountingListener late;
+    hostList[0]->addListener(&late);
+    hostList[0]->setValue(0.25f);
+    hostList[0]->dispatchPendingUpdate();
+    EXPECT_EQ(late.calls, 2);
+    EXPECT_EQ(owner.calls, 3);
+    hostList[0]->removeListener(&late);
 }
 
 TEST(ParameterRegistration, StateFlushesPendingRefreshes)

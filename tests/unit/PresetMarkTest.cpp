@@ -1,6 +1,7 @@
 // The mark on the preset name: it tells the musician that the sound is no longer the preset they
 // loaded or saved, so they know to save it. Only their own edits in the editor set it.
 
+#include "framework/state/CurrentPreset.h"
 #include "product/MainUI.h"
 #include "product/TZ5LookNFeel.h"
 #include "product/VantrelAlgorithmicReverbAudioProcessor.h"
@@ -189,4 +190,50 @@ TEST_F(PresetMark, DrawnAfterTheNameInTheAccentColour)
     const auto marked = accentColumns();
     EXPECT_GT(marked.getEnd(), clean.getEnd() + 5) << "a mark follows the name";
     EXPECT_GT(marked.getLength(), clean.getLength());
+}
+
+// What shows of the preset, alone: changes made on another thread reach the listeners on the
+// message thread, once for the whole burst; a failed load shows until the preset is named
+// again, and a loaded tree's names come without the mark.
+TEST(CurrentPreset, ABurstOfChangesIsToldOnceOnTheMessageThread)
+{
+    juce::CriticalSection lock;
+    vantrel::CurrentPreset preset(lock);
+    struct Panel : vantrel::CurrentPreset::Listener
+    {
+        void presetShownChanged() override
+        {
+            ++calls;
+            onMessageThread = juce::MessageManager::getInstance()->isThisTheMessageThread();
+        }
+        int calls = 0;
+        bool onMessageThread = false;
+    } panel;
+    preset.addListener(&panel);
+
+    std::thread host([&] {
+        preset.setPresetNames("Hall", "Rooms");
+        preset.setModified(true);
+        preset.markLoadFailed(juce::File("/presets/Broken.tz5"));
+    });
+    host.join();
+    EXPECT_EQ(panel.calls, 0);
+    tz5test::pumpMessages();
+    EXPECT_EQ(panel.calls, 1);
+    EXPECT_TRUE(panel.onMessageThread);
+    EXPECT_EQ(preset.getPresetNameToShow(), "Broken (cannot load)");
+    EXPECT_EQ(preset.getPresetName(), "Hall") << "the names stay those of what is loaded";
+    EXPECT_TRUE(preset.isModified());
+
+    preset.takeNamesOfLoadedTree("Plate", "");
+    EXPECT_EQ(preset.getPresetNameToShow(), "Plate");
+    EXPECT_EQ(preset.getBankName(), "");
+    EXPECT_FALSE(preset.isModified());
+    tz5test::pumpMessages();
+    EXPECT_EQ(panel.calls, 2);
+
+    preset.setModified(false);
+    tz5test::pumpMessages();
+    EXPECT_EQ(panel.calls, 2) << "a mark that did not change tells nobody";
+    preset.removeListener(&panel);
 }

@@ -1,5 +1,6 @@
 // The per-user settings file, read once while a processor is built.
 
+#include "framework/state/SettingsFile.h"
 #include "framework/state/StateFiles.h"
 #include "tests/support/PresetTestFixture.h"
 
@@ -144,4 +145,29 @@ TEST_F(SettingsFileTest, PipeOrOversizedFileIsNeitherReadNorReplaced)
     ASSERT_EQ(stat(settingsFile().getFullPathName().toRawUTF8(), &last), 0);
     EXPECT_TRUE(S_ISFIFO(last.st_mode));
     productFolder().deleteRecursively();
+}
+
+// The file alone, without a processor: one setting changes and everything else a person or
+// another version wrote stays, whatever the root is called; a file that is not XML stays as it is.
+TEST_F(SettingsFileTest, SettingOneAttributeKeepsEveryOtherAndRefusesAFileThatIsNotXml)
+{
+    const auto folder = productFolder().getChildFile("nested");
+    const vantrel::SettingsFile settings(folder);
+    ASSERT_FALSE(folder.exists());
+
+    ASSERT_TRUE(settings.setAttribute("DryWetLocked", true)) << "a missing file and folder are created";
+    ASSERT_TRUE(settings.getFile().replaceWithText("<OtherVersion SkinName=\"Dark\" Extra=\"7\"/>"));
+    ASSERT_TRUE(settings.setAttribute("SkinName", "Light"));
+
+    const auto root = settings.read();
+    ASSERT_NE(root, nullptr);
+    EXPECT_TRUE(root->hasTagName("OtherVersion"));
+    EXPECT_EQ(root->getStringAttribute("SkinName"), "Light");
+    EXPECT_EQ(root->getStringAttribute("Extra"), "7");
+
+    const juce::String handEdit = "<Settings SkinName=\"Dark\"";
+    ASSERT_TRUE(settings.getFile().replaceWithText(handEdit));
+    EXPECT_FALSE(settings.setAttribute("SkinName", "Light"));
+    EXPECT_EQ(settings.read(), nullptr);
+    EXPECT_EQ(settings.getFile().loadFileAsString(), handEdit);
 }

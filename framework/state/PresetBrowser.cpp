@@ -1,8 +1,7 @@
-// The preset library operations of PluginState: scanning, stepping, loading and saving preset
-// files, the preset menu and the "Save..." dialog. Everything here runs on the message thread.
+#include "framework/state/PresetBrowser.h"
 
-#include "framework/state/PluginState.h"
 #include "framework/state/EditHistory.h"
+#include "framework/state/PluginState.h"
 #include "framework/state/PresetLibrary.h"
 #include "framework/state/StateFiles.h"
 
@@ -19,40 +18,48 @@ void writePresetDebug(const juce::File& productFolder, const juce::String& messa
         file.create();
     file.replaceWithText(message, false, false, "\r\n");
 }
+} // namespace
+
+//==============================================================================
+PresetBrowser::PresetBrowser(PluginState& owner, CurrentPreset& shownPreset) : state(owner), shown(shownPreset)
+{
+    presetFiles.ensureStorageAllocated(500);
+}
+
+PresetBrowser::~PresetBrowser() = default;
 
 // Built-in presets are compiled in; their text is trusted to be a state tree.
-bool loadBuiltInPreset(PluginState& state, int index)
+bool PresetBrowser::loadBuiltInPreset(int index)
 {
     const juce::ScopedLock sl(state.stateLock); // values and name change together
-    const auto& preset = state.builtInPresets.getReference(index);
+    const auto& preset = builtInPresets.getReference(index);
     if (preset.text != nullptr)
         if (auto tree = juce::XmlDocument::parse(juce::String::fromUTF8(preset.text)))
-            state.loadStateXml(tree.get(), PluginState::LoadSource::preset);
+            state.loadStateXml(tree.get(), StateTree::LoadSource::preset);
 
-    state.setPresetNames(preset.name, state.getBankName());
-    state.setPresetModified(false);
+    shown.setPresetNames(preset.name, shown.getBankName());
+    shown.setModified(false);
     return true;
 }
 
 // Position p of the combined list: built-in presets first, then presetFiles.
-bool loadCombinedPosition(PluginState& state, int position)
+bool PresetBrowser::loadCombinedPosition(int position)
 {
-    const int builtIns = state.builtInPresets.size();
+    const int builtIns = builtInPresets.size();
     if (position >= builtIns)
-        return state.loadPresetAtIndex(position - builtIns);
-    return loadBuiltInPreset(state, position);
+        return loadPresetAtIndex(position - builtIns);
+    return loadBuiltInPreset(position);
 }
 
 // Without a usable current file, next and previous both start the list from its first file.
-bool loadFirstPresetFile(PluginState& state)
+bool PresetBrowser::loadFirstPresetFile()
 {
-    state.currentPresetFile = state.presetFiles.isEmpty() ? juce::File() : state.presetFiles.getFirst();
-    return state.loadPresetFile(state.currentPresetFile);
+    currentPresetFile = presetFiles.isEmpty() ? juce::File() : presetFiles.getFirst();
+    return loadPresetFile(currentPresetFile);
 }
-} // namespace
 
 //==============================================================================
-void PluginState::setPresetLocation(const juce::File& folder, const juce::String& extension)
+void PresetBrowser::setPresetLocation(const juce::File& folder, const juce::String& extension)
 {
     if (! folder.isDirectory())
         folder.createDirectory();
@@ -62,7 +69,7 @@ void PluginState::setPresetLocation(const juce::File& folder, const juce::String
     rescanPresets();
 }
 
-void PluginState::rescanPresets()
+void PresetBrowser::rescanPresets()
 {
     if (! presetFolder.isDirectory())
         return;
@@ -71,7 +78,7 @@ void PluginState::rescanPresets()
     presetFiles.addArray(PresetLibrary::listFolder(presetFolder, presetExtension).allFiles());
 }
 
-int PluginState::findPresetIndex(const juce::File& file) const
+int PresetBrowser::findPresetIndex(const juce::File& file) const
 {
     // By the whole path: banks may hold files of the same name ("Vocal Plate.tz5" in a factory
     // bank and in a bank of the user's), and each is a stop of its own for next and previous.
@@ -80,29 +87,29 @@ int PluginState::findPresetIndex(const juce::File& file) const
 }
 
 //==============================================================================
-bool PluginState::savePresetToFile(const juce::File& file)
+bool PresetBrowser::savePresetToFile(const juce::File& file)
 {
-    const juce::ScopedLock sl(stateLock);
+    const juce::ScopedLock sl(state.stateLock);
     // Built before the names change, so the file records the names current before the save.
-    const auto tree = createStateXml();
+    const auto tree = state.createStateXml();
     if (tree == nullptr || ! PresetLibrary::writeXmlAtomically(*tree, file))
         return false;
 
     rescanPresets();
     currentPresetIndex = findPresetIndex(file);
     currentPresetFile = file;
-    setPresetNames(file.getFileNameWithoutExtension(), file.getParentDirectory().getFileName());
-    setPresetModified(false);
+    shown.setPresetNames(file.getFileNameWithoutExtension(), file.getParentDirectory().getFileName());
+    shown.setModified(false);
     return true;
 }
 
-bool PluginState::loadPresetFile(const juce::File& file)
+bool PresetBrowser::loadPresetFile(const juce::File& file)
 {
     if (file == juce::File())
         return false;
     if (! file.existsAsFile())
     {
-        markPresetLoadFailed(file);
+        shown.markLoadFailed(file);
         return false;
     }
 
@@ -113,8 +120,8 @@ bool PluginState::loadPresetFile(const juce::File& file)
     const auto tree = StateFiles::readXml(file, reason);
     if (tree == nullptr)
     {
-        writePresetDebug(getProductFolder(), reason);
-        markPresetLoadFailed(file);
+        writePresetDebug(state.getProductFolder(), reason);
+        shown.markLoadFailed(file);
         return false;
     }
 
@@ -122,31 +129,32 @@ bool PluginState::loadPresetFile(const juce::File& file)
     // sound was never loaded: refuse it like a file that does not parse.
     if (tree->getTagName() != StateTree::rootTag.toString()) // exact, as loadStateXml compares it
     {
-        writePresetDebug(getProductFolder(), "The root element is not a preset: <" + tree->getTagName()
+        writePresetDebug(state.getProductFolder(), "The root element is not a preset: <" + tree->getTagName()
                                                  + "> instead of <" + StateTree::rootTag.toString() + ">.");
-        markPresetLoadFailed(file);
+        shown.markLoadFailed(file);
         return false;
     }
 
-    const juce::ScopedLock sl(stateLock); // values and name change together
+    const juce::ScopedLock sl(state.stateLock); // values and name change together
     // A file outside the list has no position: next and previous then start from the first file.
     currentPresetIndex = findPresetIndex(file);
     currentPresetFile = file;
-    loadStateXml(tree.get(), LoadSource::preset);
+    state.loadStateXml(tree.get(), StateTree::LoadSource::preset);
 
     // The file's own name and folder win over the names stored inside it.
-    setPresetNames(file.getFileNameWithoutExtension(), file.getParentDirectory().getFileName());
+    shown.setPresetNames(file.getFileNameWithoutExtension(), file.getParentDirectory().getFileName());
     return true;
 }
 
-bool PluginState::loadPresetTree(const juce::XmlElement& tree)
+bool PresetBrowser::loadPresetTree(const juce::XmlElement& tree)
 {
     if (! tree.hasTagName(StateTree::rootTag.toString()))
         return false;
 
-    const juce::ScopedLock sl(stateLock); // values and name change together
-    loadStateXml(&tree, LoadSource::preset);
-    const auto file = presetFolder.getChildFile(getBankName()).getChildFile(getPresetName() + "." + presetExtension);
+    const juce::ScopedLock sl(state.stateLock); // values and name change together
+    state.loadStateXml(&tree, StateTree::LoadSource::preset);
+    const auto file = presetFolder.getChildFile(shown.getBankName())
+                          .getChildFile(shown.getPresetName() + "." + presetExtension);
     currentPresetIndex = findPresetIndex(file);
     currentPresetFile = currentPresetIndex >= 0 ? file : juce::File();
     return true;
@@ -157,20 +165,20 @@ namespace
 const juce::Identifier presetFileAttribute { "presetFile" };
 } // namespace
 
-void PluginState::writePresetPlace(juce::XmlElement& tree) const
+void PresetBrowser::writePresetPlace(juce::XmlElement& tree) const
 {
-    const juce::ScopedLock sl(stateLock);
-    if (isPresetModified())
+    const juce::ScopedLock sl(state.stateLock);
+    if (shown.isModified())
         tree.setAttribute(StateTree::modifiedAttribute, true);
     if (currentPresetFile.isAChildOf(presetFolder))
         tree.setAttribute(presetFileAttribute,
                           currentPresetFile.getRelativePathFrom(presetFolder).replaceCharacter('\\', '/'));
 }
 
-void PluginState::readPresetPlace(const juce::XmlElement& tree)
+void PresetBrowser::readPresetPlace(const juce::XmlElement& tree)
 {
-    const juce::ScopedLock sl(stateLock);
-    setPresetModified(tree.getBoolAttribute(StateTree::modifiedAttribute, false));
+    const juce::ScopedLock sl(state.stateLock);
+    shown.setModified(tree.getBoolAttribute(StateTree::modifiedAttribute, false));
 
     // Looked up in the library's list only: a path from a chunk names no other file.
     const auto path = tree.getStringAttribute(presetFileAttribute);
@@ -182,7 +190,7 @@ void PluginState::readPresetPlace(const juce::XmlElement& tree)
     }
 }
 
-bool PluginState::loadPresetAtIndex(int index)
+bool PresetBrowser::loadPresetAtIndex(int index)
 {
     if (! juce::isPositiveAndBelow(index, presetFiles.size()))
         return false;
@@ -191,47 +199,47 @@ bool PluginState::loadPresetAtIndex(int index)
 
 //==============================================================================
 // The index moves before the load, so a file that fails to load still counts as visited.
-bool PluginState::nextPreset()
+bool PresetBrowser::nextPreset()
 {
     if (! builtInPresets.isEmpty())
     {
         if (currentPresetIndex >= builtInPresets.size() + presetFiles.size() - 1)
             return false;
-        return loadCombinedPosition(*this, ++currentPresetIndex);
+        return loadCombinedPosition(++currentPresetIndex);
     }
 
     if (! currentPresetFile.existsAsFile())
-        return loadFirstPresetFile(*this);
+        return loadFirstPresetFile();
     if (currentPresetIndex >= presetFiles.size() - 1)
         return false;
     return loadPresetAtIndex(++currentPresetIndex);
 }
 
-bool PluginState::previousPreset()
+bool PresetBrowser::previousPreset()
 {
     if (! builtInPresets.isEmpty())
     {
         if (currentPresetIndex <= 0)
             return false;
-        return loadCombinedPosition(*this, --currentPresetIndex);
+        return loadCombinedPosition(--currentPresetIndex);
     }
 
     if (! currentPresetFile.existsAsFile())
-        return loadFirstPresetFile(*this);
+        return loadFirstPresetFile();
     if (currentPresetIndex <= 0)
         return false;
     return loadPresetAtIndex(--currentPresetIndex);
 }
 
 //==============================================================================
-PluginState::PresetMenu PluginState::createPresetMenu() const
+PresetBrowser::PresetMenu PresetBrowser::createPresetMenu() const
 {
     PresetMenu result;
 
     if (builtInPresets.isEmpty())
     {
         const auto listing = PresetLibrary::listFolder(presetFolder, presetExtension);
-        result.menu = PresetLibrary::buildBankMenu(listing, getPresetName());
+        result.menu = PresetLibrary::buildBankMenu(listing, shown.getPresetName());
         result.files = listing.allFiles();
         return result;
     }
@@ -242,22 +250,22 @@ PluginState::PresetMenu PluginState::createPresetMenu() const
     for (const auto& file : presetFiles)
         names.add(file.getFileNameWithoutExtension());
 
-    result.menu = PresetLibrary::buildFlatMenu(names, getPresetName());
+    result.menu = PresetLibrary::buildFlatMenu(names, shown.getPresetName());
     result.files = presetFiles;
     return result;
 }
 
-juce::String PluginState::presetMenuItemChosen(const juce::Array<juce::File>& menuFiles, int itemId)
+juce::String PresetBrowser::presetMenuItemChosen(const juce::Array<juce::File>& menuFiles, int itemId)
 {
     const int position = itemId - 1;
     const int builtIns = builtInPresets.size();
 
     if (position < 0)
-        return getPresetName();
+        return shown.getPresetName();
 
     if (position < builtIns)
     {
-        loadBuiltInPreset(*this, position);
+        loadBuiltInPreset(position);
         currentPresetIndex = position;
     }
     else if (position - builtIns < menuFiles.size())
@@ -273,14 +281,14 @@ juce::String PluginState::presetMenuItemChosen(const juce::Array<juce::File>& me
         loadPresetFile(menuFiles[position - builtIns]);
     }
 
-    return getPresetName();
+    return shown.getPresetName();
 }
 
-void PluginState::showPresetMenu(juce::Component& anchor, std::function<void(const juce::String&)> onDone)
+void PresetBrowser::showPresetMenu(juce::Component& anchor, std::function<void(const juce::String&)> onDone)
 {
     auto presetMenu = createPresetMenu();
 
-    auto finish = [self = juce::WeakReference<PluginState>(this),
+    auto finish = [self = juce::WeakReference<PresetBrowser>(this),
                    anchorAlive = juce::Component::SafePointer<juce::Component>(&anchor),
                    files = presetMenu.files,
                    onDone = std::move(onDone)](int itemId)
@@ -288,9 +296,9 @@ void PluginState::showPresetMenu(juce::Component& anchor, std::function<void(con
         if (self == nullptr)
             return;
         // A load from the menu is one step of the user's; a dismissal or an undo item is none.
-        auto name = self->getPresetName();
+        auto name = self->shown.getPresetName();
         if (itemId > 0)
-            self->getEditHistory().performStep([&] {
+            self->state.getEditHistory().performStep([&] {
                 name = self->presetMenuItemChosen(files, itemId);
                 return "Load " + name;
             });
@@ -303,20 +311,20 @@ void PluginState::showPresetMenu(juce::Component& anchor, std::function<void(con
     menu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(&anchor), std::move(finish));
 }
 
-juce::PopupMenu PluginState::withHistoryItems(const juce::PopupMenu& presets)
+juce::PopupMenu PresetBrowser::withHistoryItems(const juce::PopupMenu& presets)
 {
     // The items act themselves and answer the menu with an ID below 1, which loads nothing.
-    auto& history = getEditHistory();
+    auto& history = state.getEditHistory();
     juce::PopupMenu menu;
     const auto undoName = history.getUndoName(), redoName = history.getRedoName();
-    const juce::WeakReference<PluginState> alive(this);
+    const juce::WeakReference<PresetBrowser> alive(this);
     menu.addItem(undoName.isEmpty() ? "Undo" : "Undo " + undoName, history.canUndo(), false, [alive] {
         if (alive != nullptr)
-            alive->getEditHistory().undo();
+            alive->state.getEditHistory().undo();
     });
     menu.addItem(redoName.isEmpty() ? "Redo" : "Redo " + redoName, history.canRedo(), false, [alive] {
         if (alive != nullptr)
-            alive->getEditHistory().redo();
+            alive->state.getEditHistory().redo();
     });
     if (presets.getNumItems() > 0)
     {
@@ -328,26 +336,26 @@ juce::PopupMenu PluginState::withHistoryItems(const juce::PopupMenu& presets)
 }
 
 //==============================================================================
-juce::File PluginState::suggestedPresetFile() const
+juce::File PresetBrowser::suggestedPresetFile() const
 {
-    return presetFolder.getChildFile(getPresetName() + "." + presetExtension);
+    return presetFolder.getChildFile(shown.getPresetName() + "." + presetExtension);
 }
 
-juce::String PluginState::presetSaveChosen(const juce::File& chosen)
+juce::String PresetBrowser::presetSaveChosen(const juce::File& chosen)
 {
     if (chosen == juce::File())
-        return getPresetName();
+        return shown.getPresetName();
 
     const auto file = PresetLibrary::presetFileForChoice(chosen, presetExtension);
-    return savePresetToFile(file) ? file.getFileNameWithoutExtension() : getPresetName();
+    return savePresetToFile(file) ? file.getFileNameWithoutExtension() : shown.getPresetName();
 }
 
-void PluginState::savePresetAs(std::function<void(const juce::String&)> onDone)
+void PresetBrowser::savePresetAs(std::function<void(const juce::String&)> onDone)
 {
     if (saveDialogOpen)
     {
         if (onDone != nullptr)
-            onDone(getPresetName());
+            onDone(shown.getPresetName());
         return;
     }
 
@@ -357,17 +365,17 @@ void PluginState::savePresetAs(std::function<void(const juce::String&)> onDone)
     const int flags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
                       | juce::FileBrowserComponent::warnAboutOverwriting;
 
-    // The chooser belongs to this state and drops its callback when destroyed, so `this` is
+    // The chooser belongs to this browser and drops its callback when destroyed, so `this` is
     // valid whenever the callback runs.
     saveChooser->launchAsync(flags, [this, onDone = std::move(onDone)](const juce::FileChooser& chooser)
     {
         saveDialogOpen = false;
         const auto chosen = chooser.getResult();
-        const auto answer = [self = juce::WeakReference<PluginState>(this), chosen, onDone](bool save)
+        const auto answer = [self = juce::WeakReference<PresetBrowser>(this), chosen, onDone](bool save)
         {
             if (self == nullptr)
                 return;
-            const auto name = save ? self->presetSaveChosen(chosen) : self->getPresetName();
+            const auto name = save ? self->presetSaveChosen(chosen) : self->shown.getPresetName();
             if (onDone != nullptr)
                 onDone(name);
         };

@@ -1,4 +1,4 @@
-#include "framework/ui/LevelMeter.h"
+#include "framework/core/LevelMeter.h"
 
 #include "framework/core/ReverseListenerList.h"
 
