@@ -43,6 +43,22 @@ void VantrelPlateReverb::prepareTaps()
             chunkLength = std::min(chunkLength, whole == 0 ? 1 : line(tap.line).getBufferSize() - whole - 1);
         }
     chunkLength = std::max(chunkLength, 1);
+    prepareTapSums();
+}
+
+void VantrelPlateReverb::prepareTapSums() noexcept
+{
+    for (size_t side = 0; side < 2; ++side)
+    {
+        vantrel::InterpolatedDelay::Tap taps[tapsPerSide];
+        for (size_t j = 0; j < tapsPerSide; ++j)
+        {
+            const auto& tap = tapReaders[side][j];
+            taps[j] = { &line(tap.line), tap.samplesBack, tap.fraction, tap.subtract ? -tapGain : tapGain };
+        }
+        sideTaps[side].prepare(taps);
+    }
+    preparedTapGain = tapGain;
 }
 
 void VantrelPlateReverb::processStereo(float* left, float* right, int numSamples)
@@ -163,16 +179,9 @@ void VantrelPlateReverb::chunkOutput(float* left, float* right, int n) noexcept
     tankDiffuser2.processBlock(a, b, n);
     tankDelay4.writeBlock(b, n);
 
-    float* sums[] = { a, b };
-    for (size_t side = 0; side < 2; ++side)
-    {
-        vantrel::InterpolatedDelay::Tap sideTaps[tapsPerSide];
-        for (size_t j = 0; j < tapsPerSide; ++j)
-        {
-            const auto& tap = tapReaders[side][j];
-            sideTaps[j] = { &line(tap.line), tap.samplesBack, tap.fraction, tap.subtract ? -tapGain : tapGain };
-        }
-        vantrel::InterpolatedDelay::sumTaps(sideTaps, sums[side], n);
-    }
+    if (tapGain != preparedTapGain)
+        prepareTapSums();
+    vantrel::InterpolatedDelay::sumTaps(sideTaps[0], a, n);
+    vantrel::InterpolatedDelay::sumTaps(sideTaps[1], b, n);
     mixOutputBlock(a, b, left, right, n);
 }

@@ -41,11 +41,14 @@ private:
         float fraction;
         bool subtract;
     };
+    using SideTaps = vantrel::InterpolatedDelay::PreparedTaps<plateTuning::tapsPerSide>;
 
     static constexpr int maxChunkLength = 256;
     static constexpr int tapsPerSide = plateTuning::tapsPerSide;
 
     void prepareTaps();
+    /** The taps' sums made ready for the current tap gain. */
+    void prepareTapSums() noexcept;
     // The network over one chunk, in the parts between its recursive filters (see processChunks()).
     void chunkInput(const float* left, const float* right, int numSamples) noexcept;
     void chunkTankHalf1(int numSamples) noexcept;
@@ -58,6 +61,8 @@ private:
     // no stage reads what the same chunk writes out of order: no longer than the last tank delay
     // (whose output feeds back to the tank's input) and than what keeps every tap's slots intact.
     std::array<std::array<TapReader, tapsPerSide>, 2> tapReaders {};
+    std::array<SideTaps, 2> sideTaps {};
+    float preparedTapGain = 0.0f; // the tap gain sideTaps hold
     int chunkLength = 1;
 
     alignas(16) float bufferA[maxChunkLength] {};
