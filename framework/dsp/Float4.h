@@ -144,12 +144,17 @@ struct Float4
     /** Lane i of the result is lane i of `ifSet` where mask[i], else of `otherwise`. */
     static Float4 select(const bool (&mask)[4], Float4 ifSet, Float4 otherwise) noexcept
     {
+#if VANTREL_FLOAT4_SSE2
+        const auto bits = _mm_castsi128_ps(_mm_setr_epi32(-(int) mask[0], -(int) mask[1], -(int) mask[2], -(int) mask[3]));
+        return { _mm_or_ps(_mm_and_ps(bits, ifSet.v), _mm_andnot_ps(bits, otherwise.v)) };
+#else
         alignas(16) float a[4], b[4];
         ifSet.store(a);
         otherwise.store(b);
         for (int i = 0; i < 4; ++i)
             a[i] = mask[i] ? a[i] : b[i];
         return load(a);
+#endif
     }
 };
 
