@@ -94,6 +94,12 @@ public:
     template <size_t numTaps>
     static void sumTaps(const PreparedTaps<numTaps>& taps, float* sums, int numSamples) noexcept;
 
+    /** The sums sumTaps() will give once the next numSamples samples are recorded, worked out
+        before they are: exact while every tap reads only what is recorded already
+        (numSamples < samplesBack for each). */
+    template <size_t numTaps>
+    static void sumTapsAhead(const PreparedTaps<numTaps>& taps, float* sums, int numSamples) noexcept;
+
     double getDelaySamples() const noexcept { return delaySamples; }
     int getBufferSize() const noexcept { return bufferSize; }
 
@@ -109,6 +115,11 @@ public:
     }
 
 protected:
+    /** The sums for numSamples samples, the first of which is recorded `firstBack` samples
+        before the write position (numSamples after a block, 0 ahead of it). */
+    template <size_t numTaps>
+    static void sumTapsFrom(const PreparedTaps<numTaps>& taps, float* sums, int numSamples, int firstBack) noexcept;
+
     /** A delay in samples limited to what the line was sized for (its capacity, never more than
         the buffer holds). */
     double limitedDelaySamples(double samples) const noexcept
@@ -244,12 +255,25 @@ void InterpolatedDelay::sumTaps(const Tap (&taps)[numTaps], float* sums, int num
 template <size_t numTaps>
 void InterpolatedDelay::sumTaps(const PreparedTaps<numTaps>& taps, float* sums, int numSamples) noexcept
 {
+    sumTapsFrom(taps, sums, numSamples, numSamples);
+}
+
+template <size_t numTaps>
+void InterpolatedDelay::sumTapsAhead(const PreparedTaps<numTaps>& taps, float* sums, int numSamples) noexcept
+{
+    sumTapsFrom(taps, sums, numSamples, 0);
+}
+
+template <size_t numTaps>
+void InterpolatedDelay::sumTapsFrom(const PreparedTaps<numTaps>& taps, float* sums, int numSamples,
+                                    int firstBack) noexcept
+{
     // Position each tap reads for the first sample of the block: one past that sample, samplesBack back.
     int pos[numTaps];
     for (size_t k = 0; k < numTaps; ++k)
     {
         const auto& line = *taps.line[k];
-        pos[k] = line.writeIndex - numSamples + 1 - taps.samplesBack[k];
+        pos[k] = line.writeIndex - firstBack + 1 - taps.samplesBack[k];
         while (pos[k] < 0)
             pos[k] += line.bufferSize;
     }
