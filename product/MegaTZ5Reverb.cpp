@@ -67,11 +67,40 @@ void MegaTZ5Reverb::fallAsleep() noexcept
     outputFilter.reset();
 }
 
-// The slice in mixBus runs in chunks through input filters, plates and output filter. The early,
-// long and main plates take chunk t side by side with the chained plate on chunk t − 1 (it is fed
-// by what the early plate gives); after that step, the output filter takes chunk t − 1 while the
-// input filters take chunk t + 1, so the two filters' sample-by-sample chains overlap.
+// The slice in mixBus runs through input filters, plates and output filter.
 void MegaTZ5Reverb::processPlatesAndFilters(int numSamples) noexcept
+{
+    if (numSamples <= std::min(chunkLength(), earlyPlate.getOutputAheadLimit()))
+        processInOneStep(numSamples);
+    else
+        processInChunks(numSamples);
+}
+
+// A slice no longer than the early plate can give ahead: its output reaches the chained plate
+// before the step, and all four plates take the slice side by side.
+void MegaTZ5Reverb::processInOneStep(int numSamples) noexcept
+{
+    inputFilters.processPairInSeries(mixBus[0], mixBus[1], numSamples);
+    fillPlateBuses(0, numSamples);
+    for (int ch = 0; ch < 2; ++ch)
+        std::copy(earlyBus[ch], earlyBus[ch] + numSamples, chainedBus[ch]);
+    earlyPlate.outputAhead(chainedBus[0], chainedBus[1], numSamples);
+
+    VantrelPlateReverb* plates[] { &earlyPlate, &longPlate, &mainPlate, &chainedPlate };
+    float* left[] { earlyBus[0], longBus[0], mainBus[0], chainedBus[0] };
+    float* right[] { earlyBus[1], longBus[1], mainBus[1], chainedBus[1] };
+    const int lengths[] { numSamples, numSamples, numSamples, numSamples };
+    VantrelPlateReverb::processChunks(plates, left, right, lengths, 4);
+
+    sumWet(chainedBus[0], chainedBus[1], 0, numSamples);
+    outputFilter.processPair(mixBus[0], mixBus[1], numSamples);
+}
+
+// In chunks: the early, long and main plates take chunk t side by side with the chained plate on
+// chunk t − 1 (it is fed by what the early plate gives); after that step, the output filter takes
+// chunk t − 1 while the input filters take chunk t + 1, so the two filters' sample-by-sample
+// chains overlap.
+void MegaTZ5Reverb::processInChunks(int numSamples) noexcept
 {
     const auto chunk = chunkLength();
     const auto numChunks = (numSamples + chunk - 1) / chunk;
@@ -85,7 +114,7 @@ void MegaTZ5Reverb::processPlatesAndFilters(int numSamples) noexcept
     for (int t = 0; t <= numChunks; ++t)
     {
         processPlates(startOf(t), lengthOf(t), startOf(t - 1), lengthOf(t - 1));
-        sumWet(startOf(t - 1), lengthOf(t - 1));
+        sumWet(earlyBus[0], earlyBus[1], startOf(t - 1), lengthOf(t - 1));
         const auto next = startOf(t + 1), previous = startOf(t - 1);
         vantrel::LadderFilterLanes::processSeriesBesidePair(inputFilters, mixBus[0] + next, mixBus[1] + next,
                                                             lengthOf(t + 1), outputFilter, mixBus[0] + previous,
@@ -113,12 +142,13 @@ void MegaTZ5Reverb::fillPlateBuses(int start, int length) noexcept
 }
 
 // The plates' output of one chunk, summed over the chunk's filtered input (a quarter, although
-// three buses are summed).
-void MegaTZ5Reverb::sumWet(int start, int length) noexcept
+// three buses are summed): the early path's (what the chained plate gave), the long and the main.
+void MegaTZ5Reverb::sumWet(const float* chainedLeft, const float* chainedRight, int start, int length) noexcept
 {
+    const float* chained[] { chainedLeft, chainedRight };
     for (int ch = 0; ch < 2; ++ch)
         for (int i = start; i < start + length; ++i)
-            mixBus[ch][i] = 0.25f * (earlyBus[ch][i] + longBus[ch][i] + mainBus[ch][i]);
+            mixBus[ch][i] = 0.25f * (chained[ch][i] + longBus[ch][i] + mainBus[ch][i]);
 }
 
 // The early, long and main plates on one chunk and the chained plate on the one before, side by side.

@@ -49,9 +49,11 @@ private:
     WetSlice processWetSlice(float* left, float* right, int numSamples) noexcept override;
     int chunkLength() const noexcept;
     void processPlatesAndFilters(int numSamples) noexcept;
+    void processInOneStep(int numSamples) noexcept;
+    void processInChunks(int numSamples) noexcept;
     void fallAsleep() noexcept;
     void fillPlateBuses(int start, int length) noexcept;
-    void sumWet(int start, int length) noexcept;
+    void sumWet(const float* chainedLeft, const float* chainedRight, int start, int length) noexcept;
     void processPlates(int start, int length, int chainedStart, int chainedLength) noexcept;
 
     vantrel::LadderFilterLanes inputFilters; // high-pass (lanes 0, 1), then low-pass (lanes 2, 3)
@@ -61,4 +63,5 @@ private:
     Bus mainBus {};
     Bus earlyBus {}; // input × earlyLevel through earlyPlate, then chainedPlate
     Bus longBus {};
+    float chainedBus[2][longestChunk] {}; // the chained plate's, in a slice of one step
 };

@@ -30,6 +30,7 @@ void VantrelPlateReverb::setSampleRate(double newSampleRate)
 void VantrelPlateReverb::prepareTaps()
 {
     chunkLength = std::min(maxChunkLength, (int) tankDelay4.getDelaySamples());
+    outputAheadLimit = maxChunkLength;
 
     for (int side = 0; side < 2; ++side)
         for (int j = 0; j < tapsPerSide; ++j)
@@ -41,8 +42,26 @@ void VantrelPlateReverb::prepareTaps()
             // Keep what the tap reads from being overwritten within a chunk.
             const auto whole = place.samplesBack;
             chunkLength = std::min(chunkLength, whole == 0 ? 1 : line(tap.line).getBufferSize() - whole - 1);
+            outputAheadLimit = std::min(outputAheadLimit, whole - 1);
         }
     chunkLength = std::max(chunkLength, 1);
+    outputAheadLimit = std::max(outputAheadLimit, 0);
+    prepareTapSums();
+}
+
+void VantrelPlateReverb::prepareTapSums() noexcept
+{
+    for (size_t side = 0; side < 2; ++side)
+    {
+        vantrel::InterpolatedDelay::Tap taps[tapsPerSide];
+        for (size_t j = 0; j < tapsPerSide; ++j)
+        {
+            const auto& tap = tapReaders[side][j];
+            taps[j] = { &line(tap.line), tap.samplesBack, tap.fraction, tap.subtract ? -tapGain : tapGain };
+        }
+        sideTaps[side].prepare(taps);
+    }
+    preparedTapGain = tapGain;
 }
 
 void VantrelPlateReverb::processStereo(float* left, float* right, int numSamples)
@@ -94,6 +113,16 @@ void VantrelPlateReverb::processChunks(VantrelPlateReverb* const* plates, float*
 
     for (int k = 0; k < numPlates; ++k)
         plates[k]->chunkOutput(left[k], right[k], lengths[k]);
+}
+
+void VantrelPlateReverb::outputAhead(float* left, float* right, int n) noexcept
+{
+    if (tapGain != preparedTapGain)
+        prepareTapSums();
+    vantrel::InterpolatedDelay::sumTapsAhead(sideTaps[0], bufferA, n);
+    vantrel::InterpolatedDelay::sumTapsAhead(sideTaps[1], bufferB, n);
+    mixOutputBlock(bufferA, bufferB, left, right, n);
+    outputGivenAhead = true;
 }
 
 // Input up to the bandwidth filter: the mono sum, pre-delayed, in bufferB.
@@ -162,17 +191,12 @@ void VantrelPlateReverb::chunkOutput(float* left, float* right, int n) noexcept
     auto* b = bufferB;
     tankDiffuser2.processBlock(a, b, n);
     tankDelay4.writeBlock(b, n);
+    if (std::exchange(outputGivenAhead, false))
+        return;
 
-    float* sums[] = { a, b };
-    for (size_t side = 0; side < 2; ++side)
-    {
-        vantrel::InterpolatedDelay::Tap sideTaps[tapsPerSide];
-        for (size_t j = 0; j < tapsPerSide; ++j)
-        {
-            const auto& tap = tapReaders[side][j];
-            sideTaps[j] = { &line(tap.line), tap.samplesBack, tap.fraction, tap.subtract ? -tapGain : tapGain };
-        }
-        vantrel::InterpolatedDelay::sumTaps(sideTaps, sums[side], n);
-    }
+    if (tapGain != preparedTapGain)
+        prepareTapSums();
+    vantrel::InterpolatedDelay::sumTaps(sideTaps[0], a, n);
+    vantrel::InterpolatedDelay::sumTaps(sideTaps[1], b, n);
     mixOutputBlock(a, b, left, right, n);
 }

@@ -32,6 +32,16 @@ public:
     /** Longest chunk processChunks() takes, set by the sample rate. */
     int getChunkLength() const noexcept { return chunkLength; }
 
+    /** The plate's output for its next numSamples samples, worked out in place over their input
+        (left, right) before processChunks() takes them: for a plate whose output feeds another
+        plate of the same processChunks() call. At most getOutputAheadLimit() samples; the next
+        processChunks() must take the same input and then leaves its buffers alone. */
+    void outputAhead(float* left, float* right, int numSamples) noexcept;
+
+    /** Longest stretch outputAhead() takes: one sample less than the shortest tap reaches back,
+        so every tap reads what the lines hold already. */
+    int getOutputAheadLimit() const noexcept { return outputAheadLimit; }
+
 private:
     /** An output tap with its read offset worked out for the current sample rate. */
     struct TapReader
@@ -41,11 +51,14 @@ private:
         float fraction;
         bool subtract;
     };
+    using SideTaps = vantrel::InterpolatedDelay::PreparedTaps<plateTuning::tapsPerSide>;
 
     static constexpr int maxChunkLength = 256;
     static constexpr int tapsPerSide = plateTuning::tapsPerSide;
 
     void prepareTaps();
+    /** The taps' sums made ready for the current tap gain. */
+    void prepareTapSums() noexcept;
     // The network over one chunk, in the parts between its recursive filters (see processChunks()).
     void chunkInput(const float* left, const float* right, int numSamples) noexcept;
     void chunkTankHalf1(int numSamples) noexcept;
@@ -58,7 +71,11 @@ private:
     // no stage reads what the same chunk writes out of order: no longer than the last tank delay
     // (whose output feeds back to the tank's input) and than what keeps every tap's slots intact.
     std::array<std::array<TapReader, tapsPerSide>, 2> tapReaders {};
+    std::array<SideTaps, 2> sideTaps {};
+    float preparedTapGain = 0.0f; // the tap gain sideTaps hold
     int chunkLength = 1;
+    int outputAheadLimit = 0;
+    bool outputGivenAhead = false; // outputAhead() gave the output of the chunk processChunks() takes next
 
     alignas(16) float bufferA[maxChunkLength] {};
     alignas(16) float bufferB[maxChunkLength] {};

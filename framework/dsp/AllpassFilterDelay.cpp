@@ -90,10 +90,10 @@ AllpassFilterDelay::ReadsPlaced AllpassFilterDelay::placeReads(const float* extr
     auto longest = 0.0;
 #if VANTREL_FLOAT4_SSE2
     // Two samples at a time in double lanes: limitedDelaySamples() as max(·, 0) (a NaN gives 0)
-    // and a select at the buffer's end, then the whole part and the fraction.
+    // and a select at the capacity, then the whole part and the fraction.
     const auto base = _mm_set1_pd(baseMs), scale = _mm_set1_pd(samplesPerMs), zero = _mm_setzero_pd();
-    const auto size = _mm_set1_pd((double) bufferSize);
-    const auto last = _mm_set1_pd((double) (bufferSize > 0 ? bufferSize - 1 : 0));
+    const auto size = _mm_set1_pd((double) capacity);
+    const auto last = _mm_set1_pd((double) (capacity > 0 ? capacity - 1 : 0));
     auto longestPair = zero;
     for (; i + 2 <= length; i += 2)
     {

@@ -51,20 +51,32 @@ struct Float4
     static void gatherPairs(const float* pairs, Float4 index, Float4& first, Float4& second) noexcept
     {
         const auto i = _mm_cvttps_epi32(index.v);
-        // One 64-bit load per pair; _mm_loadl_epi64 allows any alignment. The index taken as
-        // unsigned and widened needs no sign extension, and scales by 8 inside the address.
+        const auto low = pairsOfLanes<0, 1>(pairs, i);  // first0 first1 second0 second1
+        const auto high = pairsOfLanes<2, 3>(pairs, i); // first2 first3 second2 second3
+        first.v = _mm_movelh_ps(low, high);
+        second.v = _mm_movehl_ps(high, low);
+    }
+
+    /** gatherPairs() for a vector whose lanes 2 and 3 repeat lanes 0 and 1: half the loads. */
+    static void gatherPairsMirrored(const float* pairs, Float4 index, Float4& first, Float4& second) noexcept
+    {
+        const auto low = pairsOfLanes<0, 1>(pairs, _mm_cvttps_epi32(index.v));
+        first.v = _mm_movelh_ps(low, low);
+        second.v = _mm_movehl_ps(low, low);
+    }
+
+    /** The pairs at the indices in lanes a and b, as first_a first_b second_a second_b. One 64-bit
+        load per pair; _mm_loadl_epi64 allows any alignment. The index taken as unsigned and
+        widened needs no sign extension, and scales by 8 inside the address. */
+    template <int a, int b>
+    static __m128 pairsOfLanes(const float* pairs, __m128i indices) noexcept
+    {
         auto pair = [pairs](int k) {
             const auto offset = (size_t) (unsigned) k;
             return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(pairs + 2 * offset)));
         };
-        const auto p0 = pair(_mm_cvtsi128_si32(i));
-        const auto p1 = pair(_mm_cvtsi128_si32(_mm_shuffle_epi32(i, 1)));
-        const auto p2 = pair(_mm_cvtsi128_si32(_mm_shuffle_epi32(i, 2)));
-        const auto p3 = pair(_mm_cvtsi128_si32(_mm_shuffle_epi32(i, 3)));
-        const auto low = _mm_unpacklo_ps(p0, p1);  // first0 first1 second0 second1
-        const auto high = _mm_unpacklo_ps(p2, p3); // first2 first3 second2 second3
-        first.v = _mm_movelh_ps(low, high);
-        second.v = _mm_movehl_ps(high, low);
+        return _mm_unpacklo_ps(pair(_mm_cvtsi128_si32(_mm_shuffle_epi32(indices, a))),
+                               pair(_mm_cvtsi128_si32(_mm_shuffle_epi32(indices, b))));
     }
 #else
     float v[4];
@@ -122,17 +134,27 @@ struct Float4
             second.v[k] = pairs[2 * i + 1];
         }
     }
+
+    static void gatherPairsMirrored(const float* pairs, Float4 index, Float4& first, Float4& second) noexcept
+    {
+        gatherPairs(pairs, index, first, second);
+    }
 #endif
 
     /** Lane i of the result is lane i of `ifSet` where mask[i], else of `otherwise`. */
     static Float4 select(const bool (&mask)[4], Float4 ifSet, Float4 otherwise) noexcept
     {
+#if VANTREL_FLOAT4_SSE2
+        const auto bits = _mm_castsi128_ps(_mm_setr_epi32(-(int) mask[0], -(int) mask[1], -(int) mask[2], -(int) mask[3]));
+        return { _mm_or_ps(_mm_and_ps(bits, ifSet.v), _mm_andnot_ps(bits, otherwise.v)) };
+#else
         alignas(16) float a[4], b[4];
         ifSet.store(a);
         otherwise.store(b);
         for (int i = 0; i < 4; ++i)
             a[i] = mask[i] ? a[i] : b[i];
         return load(a);
+#endif
     }
 };
 

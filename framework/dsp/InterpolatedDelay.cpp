@@ -33,14 +33,17 @@ InterpolatedDelay::InterpolatedDelay()
 void InterpolatedDelay::setMaximumDelay(double milliseconds)
 {
     const auto wholeSamples = std::trunc(sampleRate / 1000.0 * milliseconds);
-    const auto newSize = 10 + (int) std::clamp(wholeSamples, 0.0, largestBufferSize);
-    if (newSize == bufferSize)
+    const auto newCapacity = 10 + (int) std::clamp(wholeSamples, 0.0, largestBufferSize);
+    if (newCapacity == capacity)
         return;
 
+    // The slots beyond the capacity change no sample; they make the block loops' wraps rare.
+    const auto newSize = std::max(newCapacity, shortestBuffer);
     buffer.assign((size_t) newSize, 0.0f);
     buffer.shrink_to_fit();
     readIndex = writeIndex = 0;
     bufferSize = newSize;
+    capacity = newCapacity;
 }
 
 void InterpolatedDelay::setDelay(double milliseconds)

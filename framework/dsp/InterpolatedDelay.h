@@ -74,6 +74,32 @@ public:
     template <size_t numTaps>
     static void sumTaps(const Tap (&taps)[numTaps], float* sums, int numSamples) noexcept;
 
+    /** Taps made ready for sumTaps() once, for an owner that sums the same taps block after
+        block: their weights in the forms the loops take, so a block pays only for its samples. */
+    template <size_t numTaps>
+    class PreparedTaps
+    {
+    public:
+        void prepare(const Tap (&taps)[numTaps]) noexcept;
+
+    private:
+        friend class InterpolatedDelay;
+        const InterpolatedDelay* line[numTaps] {};
+        int samplesBack[numTaps] {};
+        float fraction[numTaps] {}, rest[numTaps] {}, gain[numTaps] {};
+        Float4 fraction4[numTaps] {}, rest4[numTaps] {}, gain4[numTaps] {};
+    };
+
+    /** sumTaps() of taps prepared beforehand. */
+    template <size_t numTaps>
+    static void sumTaps(const PreparedTaps<numTaps>& taps, float* sums, int numSamples) noexcept;
+
+    /** The sums sumTaps() will give once the next numSamples samples are recorded, worked out
+        before they are: exact while every tap reads only what is recorded already
+        (numSamples < samplesBack for each). */
+    template <size_t numTaps>
+    static void sumTapsAhead(const PreparedTaps<numTaps>& taps, float* sums, int numSamples) noexcept;
+
     double getDelaySamples() const noexcept { return delaySamples; }
     int getBufferSize() const noexcept { return bufferSize; }
 
@@ -89,14 +115,19 @@ public:
     }
 
 protected:
-    /** A delay in samples limited to what the buffer holds: the read position must land inside
-        the buffer after one wrap. */
+    /** The sums for numSamples samples, the first of which is recorded `firstBack` samples
+        before the write position (numSamples after a block, 0 ahead of it). */
+    template <size_t numTaps>
+    static void sumTapsFrom(const PreparedTaps<numTaps>& taps, float* sums, int numSamples, int firstBack) noexcept;
+
+    /** A delay in samples limited to what the line was sized for (its capacity, never more than
+        the buffer holds). */
     double limitedDelaySamples(double samples) const noexcept
     {
         if (! (samples >= 0.0))
             return 0.0;
-        if (samples >= (double) bufferSize)
-            return (double) (bufferSize > 0 ? bufferSize - 1 : 0);
+        if (samples >= (double) capacity)
+            return (double) (capacity > 0 ? capacity - 1 : 0);
         return samples;
     }
 
@@ -174,6 +205,9 @@ protected:
     int readIndex = 0;
     int writeIndex = 0;
     int bufferSize = 0;
+    int capacity = 0; // slots setMaximumDelay() asked for; delays are limited to it
+    // A block of samples is cut where a position wraps; a buffer at least this long wraps seldom.
+    static constexpr int shortestBuffer = 1024;
     double delayMs = 0.0;
 };
 
@@ -195,23 +229,51 @@ Sample sumOfTapsAt(const float* const (&earlier)[numTaps], const float* const (&
 }
 
 template <size_t numTaps>
-void InterpolatedDelay::sumTaps(const Tap (&taps)[numTaps], float* sums, int numSamples) noexcept
+void InterpolatedDelay::PreparedTaps<numTaps>::prepare(const Tap (&taps)[numTaps]) noexcept
 {
-    float fraction[numTaps], rest[numTaps], gain[numTaps];
-    Float4 fraction4[numTaps], rest4[numTaps], gain4[numTaps];
-    // Position each tap reads for the first sample of the block: one past that sample, samplesBack back.
-    int pos[numTaps];
     for (size_t k = 0; k < numTaps; ++k)
     {
+        line[k] = taps[k].line;
+        samplesBack[k] = taps[k].samplesBack;
         fraction[k] = taps[k].fraction;
         rest[k] = 1.0f - taps[k].fraction;
         gain[k] = taps[k].gain;
         fraction4[k] = Float4::fill(fraction[k]);
         rest4[k] = Float4::fill(rest[k]);
         gain4[k] = Float4::fill(gain[k]);
+    }
+}
 
-        const auto& line = *taps[k].line;
-        pos[k] = line.writeIndex - numSamples + 1 - taps[k].samplesBack;
+template <size_t numTaps>
+void InterpolatedDelay::sumTaps(const Tap (&taps)[numTaps], float* sums, int numSamples) noexcept
+{
+    PreparedTaps<numTaps> prepared;
+    prepared.prepare(taps);
+    sumTaps(prepared, sums, numSamples);
+}
+
+template <size_t numTaps>
+void InterpolatedDelay::sumTaps(const PreparedTaps<numTaps>& taps, float* sums, int numSamples) noexcept
+{
+    sumTapsFrom(taps, sums, numSamples, numSamples);
+}
+
+template <size_t numTaps>
+void InterpolatedDelay::sumTapsAhead(const PreparedTaps<numTaps>& taps, float* sums, int numSamples) noexcept
+{
+    sumTapsFrom(taps, sums, numSamples, 0);
+}
+
+template <size_t numTaps>
+void InterpolatedDelay::sumTapsFrom(const PreparedTaps<numTaps>& taps, float* sums, int numSamples,
+                                    int firstBack) noexcept
+{
+    // Position each tap reads for the first sample of the block: one past that sample, samplesBack back.
+    int pos[numTaps];
+    for (size_t k = 0; k < numTaps; ++k)
+    {
+        const auto& line = *taps.line[k];
+        pos[k] = line.writeIndex - firstBack + 1 - taps.samplesBack[k];
         while (pos[k] < 0)
             pos[k] += line.bufferSize;
     }
@@ -225,7 +287,7 @@ void InterpolatedDelay::sumTaps(const Tap (&taps)[numTaps], float* sums, int num
         const float* later[numTaps];
         for (size_t k = 0; k < numTaps; ++k)
         {
-            const auto& line = *taps[k].line;
+            const auto& line = *taps.line[k];
             length = std::min(length, pos[k] == 0 ? 1 : line.bufferSize - pos[k]);
             later[k] = line.buffer.data() + pos[k];
             earlier[k] = pos[k] == 0 ? line.buffer.data() + line.bufferSize - 1 : later[k] - 1;
@@ -234,12 +296,12 @@ void InterpolatedDelay::sumTaps(const Tap (&taps)[numTaps], float* sums, int num
         // Four samples at a time, each lane doing what the plain loop after it does.
         int i = 0;
         for (; i + 4 <= length; i += 4)
-            sumOfTapsAt(earlier, later, fraction4, rest4, gain4, i).store(sums + i);
+            sumOfTapsAt(earlier, later, taps.fraction4, taps.rest4, taps.gain4, i).store(sums + i);
         for (; i < length; ++i)
-            sums[i] = sumOfTapsAt(earlier, later, fraction, rest, gain, i);
+            sums[i] = sumOfTapsAt(earlier, later, taps.fraction, taps.rest, taps.gain, i);
 
         for (size_t k = 0; k < numTaps; ++k)
-            pos[k] = advance(pos[k], length, taps[k].line->bufferSize);
+            pos[k] = advance(pos[k], length, taps.line[k]->bufferSize);
         sums += length;
         numSamples -= length;
     }

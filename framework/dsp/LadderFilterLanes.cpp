@@ -109,26 +109,32 @@ void LadderFilterLanes::reset() noexcept
             lane = 0.0f;
 }
 
+template <bool mirrored>
 forcedinline Float4 LadderFilterLanes::saturate(Float4 x) noexcept
 {
-    return lookUp(Float4::fill(tableScaler) * clamp(x, Float4::fill(tableLow), Float4::fill(tableHigh))
-                  + Float4::fill(tableOffset));
+    return lookUp<mirrored>(Float4::fill(tableScaler) * clamp(x, Float4::fill(tableLow), Float4::fill(tableHigh))
+                            + Float4::fill(tableOffset));
 }
 
 // Where every lane is inside the table's range the limit changes nothing, so the chain from one
 // sample to the next need not wait on it; the test beside it stays off that chain.
+template <bool mirrored>
 forcedinline Float4 LadderFilterLanes::saturateInChain(Float4 x) noexcept
 {
     const auto low = Float4::fill(tableLow), high = Float4::fill(tableHigh);
     if (Float4::allWithin(x, low, high)) [[likely]]
-        return lookUp(Float4::fill(tableScaler) * x + Float4::fill(tableOffset));
-    return saturate(x);
+        return lookUp<mirrored>(Float4::fill(tableScaler) * x + Float4::fill(tableOffset));
+    return saturate<mirrored>(x);
 }
 
+template <bool mirrored>
 forcedinline Float4 LadderFilterLanes::lookUp(Float4 index) noexcept
 {
     Float4 x0, step;
-    Float4::gatherPairs(saturationTable.data(), index, x0, step);
+    if constexpr (mirrored)
+        Float4::gatherPairsMirrored(saturationTable.data(), index, x0, step);
+    else
+        Float4::gatherPairs(saturationTable.data(), index, x0, step);
     return x0 + index.fractionalPart() * step;
 }
 
@@ -145,11 +151,12 @@ forcedinline Float4 LadderFilterLanes::lookUp(Float4 index) noexcept
 //   d = b1 × s2 + a1 × s3 + b0 × c,   e = b1 × s3 + a1 × s4 + b0 × d
 //   s0..s4 = a, b, c, d, e;   y = a × out0 + b × out1 + c × out2 + d × out3 + e × out4
 // where out is the mode's mix of the stages times 1.2 and comp 0.5 or 0 (setLane()).
+template <bool mirrored>
 forcedinline Float4 LadderFilterLanes::step(Float4 input, const Coefficients& c, State& state) noexcept
 {
     auto& s = state.s;
-    const auto dx = c.gain * saturate(c.drive * input);
-    const auto a = dx + c.feedback * (c.gain2 * saturateInChain(c.drive2 * s[4]) - dx * c.comp);
+    const auto dx = c.gain * saturate<mirrored>(c.drive * input);
+    const auto a = dx + c.feedback * (c.gain2 * saturateInChain<mirrored>(c.drive2 * s[4]) - dx * c.comp);
     const auto b = c.b1 * s[0] + c.a1 * s[1] + c.b0 * a;
     const auto cc = c.b1 * s[1] + c.a1 * s[2] + c.b0 * b;
     const auto d = c.b1 * s[2] + c.a1 * s[3] + c.b0 * cc;
@@ -218,18 +225,39 @@ protected:
     float* const right;
 };
 
-/** processPair() one sample at a time: lanes 0 and 1 on left and right; only their state counts. */
+/** processPair() one sample at a time: lanes 0 and 1 on left and right, lanes 2 and 3 repeating
+    them (so the table is read for two lanes); only lanes 0 and 1 are kept. */
 class LadderFilterLanes::PairRun : public Run
 {
 public:
-    using Run::Run;
+    PairRun(const Coefficients& coefficients, const State& state, float* l, float* r) noexcept
+        : Run(mirror(coefficients), mirror(state), l, r)
+    {
+    }
 
     forcedinline void sample(int i) noexcept
     {
         alignas(16) float y[4];
-        step(Float4::of(left[i], right[i], 0.0f, 0.0f), c, s).store(y);
+        step<true>(Float4::of(left[i], right[i], left[i], right[i]), c, s).store(y);
         left[i] = y[0];
         right[i] = y[1];
+    }
+
+private:
+    static State mirror(State state) noexcept
+    {
+        for (auto& v : state.s)
+            v = Float4::lowHalves(v, v);
+        return state;
+    }
+
+    static Coefficients mirror(Coefficients c) noexcept
+    {
+        for (auto* v : { &c.a1, &c.b0, &c.b1, &c.drive, &c.drive2, &c.gain, &c.gain2, &c.comp, &c.feedback })
+            *v = Float4::lowHalves(*v, *v);
+        for (auto& v : c.out)
+            v = Float4::lowHalves(v, v);
+        return c;
     }
 };
 

@@ -67,11 +67,16 @@ private:
     };
 
     /** One sample of juce::dsp::LadderFilter<float>::processSample in every lane; the equations
-        and JUCE's constants stand beside its definition. */
+        and JUCE's constants stand beside its definition. `mirrored`: lanes 2 and 3 hold what
+        lanes 0 and 1 hold (input and state), so the table is read for two lanes only. */
+    template <bool mirrored = false>
     static Float4 step(Float4 input, const Coefficients& c, State& state) noexcept;
+    template <bool mirrored>
     static Float4 saturate(Float4 x) noexcept;
+    template <bool mirrored>
     static Float4 saturateInChain(Float4 x) noexcept;
     /** The table read with linear interpolation at an index within it. */
+    template <bool mirrored>
     static Float4 lookUp(Float4 index) noexcept;
     State loadState() const noexcept;
     void storeState(const State& s) noexcept;

@@ -111,8 +111,19 @@ inline void forEachSample(float* const* lanes, int numSamples, Step&& step) noex
 }
 } // namespace
 
+// A lone path is one recursion whatever the layout: the scalar loop gives the same samples for a
+// quarter of the vector loop's instructions.
 void OnePoleLanes::process(OnePole* const* filters, float* const* samples, const int* lengths, int numLanes) noexcept
 {
+    if (numLanes == 1)
+    {
+        auto filter = *filters[0]; // a local, so its state stays in a register
+        auto* x = samples[0];
+        for (int i = 0; i < lengths[0]; ++i)
+            x[i] = filter.process(x[i]);
+        *filters[0] = filter;
+        return;
+    }
     runInLanes(samples, lengths, numLanes, [filters](float* const* lanes, const bool* active, int n) {
         FilterLanes f(filters, active);
         const auto c = Float4::load(f.coefficient);
@@ -126,6 +137,19 @@ void OnePoleLanes::process(OnePole* const* filters, float* const* samples, const
 void OnePoleLanes::processThenSubtract(OnePole* const* first, OnePole* const* second, float* const* samples,
                                        const int* lengths, int numLanes) noexcept
 {
+    if (numLanes == 1)
+    {
+        auto one = *first[0], two = *second[0];
+        auto* x = samples[0];
+        for (int i = 0; i < lengths[0]; ++i)
+        {
+            const auto low = one.process(x[i]);
+            x[i] = low - two.process(low);
+        }
+        *first[0] = one;
+        *second[0] = two;
+        return;
+    }
     runInLanes(samples, lengths, numLanes, [first, second](float* const* lanes, const bool* active, int n) {
         FilterLanes one(first, active), two(second, active);
         const auto c1 = Float4::load(one.coefficient), c2 = Float4::load(two.coefficient);

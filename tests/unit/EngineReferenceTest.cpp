@@ -55,8 +55,8 @@ TEST(EngineReference, SameOutputAcrossSettingsRatesAndBlockSizes)
     };
     struct Run { double rate; std::vector<int> blocks; };
     const Run runs[] = {
-        { 48000.0, { 512 } },
-        { 44100.0, { 64, 1, 333, 4096, 4097 } },
+        { 48000.0, { 512, 96, 97, 32 } },
+        { 44100.0, { 64, 1, 333, 4096, 4097, 88, 89 } },
         { 96000.0, { 1024, 7 } },
         { 8000.0, { 256, 255, 31 } },
         { 22050.0, { 8193 } },
@@ -103,7 +103,7 @@ TEST(EngineReference, SameOutputUnderAutomationRateChangesAndResets)
     };
 
     const auto input = noiseWithImpulses(120 * 700, 99);
-    EXPECT_TRUE(sameOutput(engineSettings(), 48000.0, input, { 700, 300, 1200 }, automation));
+    EXPECT_TRUE(sameOutput(engineSettings(), 48000.0, input, { 700, 64, 300, 1200 }, automation));
 }
 
 TEST(PlateReference, SinglePlateMatchesWithRampsRunning)
