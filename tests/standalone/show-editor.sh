@@ -17,14 +17,19 @@ fail() { echo "show-editor: $*" >&2; exit 1; }
 start_standalone "$app"
 wait_for_editor
 
-# It must stay up, and have painted, a moment later.
+# It must stay up, and have painted, a moment later (on a loaded machine the first paint may
+# take longer: the picture is looked at again for up to 20 s).
 sleep 3
-kill -0 "$pid" 2>/dev/null || { cat "$work/out.log" >&2; fail "the program died after opening its window"; }
-
-xwd -root -silent >"$work/screen.xwd"
-convert "xwd:$work/screen.xwd" "$work/screen.png"
-convert "$work/screen.png" -crop "${width}x${height}+${x}+${y}" +repage "$work/window.png"
-colours=$(convert "$work/window.png" -format '%k' info:)
+colours=0
+for _ in $(seq 20); do
+    kill -0 "$pid" 2>/dev/null || { cat "$work/out.log" >&2; fail "the program died after opening its window"; }
+    xwd -root -silent >"$work/screen.xwd"
+    convert "xwd:$work/screen.xwd" "$work/screen.png"
+    convert "$work/screen.png" -crop "${width}x${height}+${x}+${y}" +repage "$work/window.png"
+    colours=$(convert "$work/window.png" -format '%k' info:)
+    [ "$colours" -ge 200 ] && break
+    sleep 1
+done
 [ "$colours" -ge 200 ] || fail "the window shows only $colours colours: the editor was not painted"
 
 if [ -n "$shot" ]; then
