@@ -70,30 +70,56 @@ void MegaTZ5Reverb::fallAsleep() noexcept
 // The slice in mixBus runs through input filters, plates and output filter.
 void MegaTZ5Reverb::processPlatesAndFilters(int numSamples) noexcept
 {
-    if (numSamples <= std::min(chunkLength(), earlyPlate.getOutputAheadLimit()))
-        processInOneStep(numSamples);
+    if (numSamples <= longestLead())
+        processOutputsFirst(numSamples);
     else
         processInChunks(numSamples);
 }
 
-// A slice no longer than the early plate can give ahead: its output reaches the chained plate
-// before the step, and all four plates take the slice side by side.
-void MegaTZ5Reverb::processInOneStep(int numSamples) noexcept
+// A plate's output reaches back further than a short slice: every output tap of it reads what the
+// lines held before the slice. Once no plate mixes in its input (the plates' own dry gain is 0
+// whenever the engine's mix has been set), their outputs are known before the slice's input is.
+// The longest such slice, or 0.
+int MegaTZ5Reverb::longestLead() const noexcept
 {
-    inputFilters.processPairInSeries(mixBus[0], mixBus[1], numSamples);
-    fillPlateBuses(0, numSamples);
-    for (int ch = 0; ch < 2; ++ch)
-        std::copy(earlyBus[ch], earlyBus[ch] + numSamples, chainedBus[ch]);
-    earlyPlate.outputAhead(chainedBus[0], chainedBus[1], numSamples);
+    auto lead = chunkLength();
+    for (const auto* plate : { &earlyPlate, &chainedPlate, &longPlate, &mainPlate })
+        lead = plate->outputLeavesInputOut() ? std::min(lead, plate->getOutputAheadLimit()) : 0;
+    return lead;
+}
 
+// The plates' outputs first, the chained plate's from what the early plate gives; then the output
+// filter on their sum runs beside the input filters on the slice (neither waits on the other), and
+// last the plates take the filtered slice into their lines, all four side by side.
+void MegaTZ5Reverb::processOutputsFirst(int n) noexcept
+{
+    auto silence = [n](auto& bus) {
+        for (auto& channel : bus)
+            std::fill(channel, channel + n, 0.0f);
+    };
+    silence(chainedBus);
+    earlyPlate.outputAhead(chainedBus[0], chainedBus[1], n);
+    silence(earlyBus); // the chained plate's output, until the early plate's input goes there
+    silence(longBus);
+    silence(mainBus);
+    chainedPlate.outputAhead(earlyBus[0], earlyBus[1], n);
+    longPlate.outputAhead(longBus[0], longBus[1], n);
+    mainPlate.outputAhead(mainBus[0], mainBus[1], n);
+    for (int ch = 0; ch < 2; ++ch)
+        sumWet(earlyBus[ch], longBus[ch], mainBus[ch], wetBus[ch], n);
+
+    vantrel::LadderFilterLanes::processSeriesBesidePair(inputFilters, mixBus[0], mixBus[1], n, outputFilter, wetBus[0],
+                                                        wetBus[1], n);
+
+    fillPlateBuses(0, n);
     VantrelPlateReverb* plates[] { &earlyPlate, &longPlate, &mainPlate, &chainedPlate };
     float* left[] { earlyBus[0], longBus[0], mainBus[0], chainedBus[0] };
     float* right[] { earlyBus[1], longBus[1], mainBus[1], chainedBus[1] };
-    const int lengths[] { numSamples, numSamples, numSamples, numSamples };
+    const int lengths[] { n, n, n, n };
     VantrelPlateReverb::processChunks(plates, left, right, lengths, 4);
 
-    sumWet(chainedBus[0], chainedBus[1], 0, numSamples);
-    outputFilter.processPair(mixBus[0], mixBus[1], numSamples);
+    for (int ch = 0; ch < 2; ++ch)
+        std::copy(wetBus[ch], wetBus[ch] + n, mixBus[ch]);
 }
 
 // In chunks: the early, long and main plates take chunk t side by side with the chained plate on
@@ -113,9 +139,11 @@ void MegaTZ5Reverb::processInChunks(int numSamples) noexcept
     fillPlateBuses(0, lengthOf(0));
     for (int t = 0; t <= numChunks; ++t)
     {
-        processPlates(startOf(t), lengthOf(t), startOf(t - 1), lengthOf(t - 1));
-        sumWet(earlyBus[0], earlyBus[1], startOf(t - 1), lengthOf(t - 1));
         const auto next = startOf(t + 1), previous = startOf(t - 1);
+        processPlates(startOf(t), lengthOf(t), previous, lengthOf(t - 1));
+        for (int ch = 0; ch < 2; ++ch)
+            sumWet(earlyBus[ch] + previous, longBus[ch] + previous, mainBus[ch] + previous, mixBus[ch] + previous,
+                   lengthOf(t - 1));
         vantrel::LadderFilterLanes::processSeriesBesidePair(inputFilters, mixBus[0] + next, mixBus[1] + next,
                                                             lengthOf(t + 1), outputFilter, mixBus[0] + previous,
                                                             mixBus[1] + previous, lengthOf(t - 1));
@@ -141,14 +169,12 @@ void MegaTZ5Reverb::fillPlateBuses(int start, int length) noexcept
         }
 }
 
-// The plates' output of one chunk, summed over the chunk's filtered input (a quarter, although
-// three buses are summed): the early path's (what the chained plate gave), the long and the main.
-void MegaTZ5Reverb::sumWet(const float* chainedLeft, const float* chainedRight, int start, int length) noexcept
+// The plates' outputs summed, a quarter each although three are summed: the early path's (what
+// the chained plate gave), the long plate's and the main plate's.
+void MegaTZ5Reverb::sumWet(const float* chained, const float* longer, const float* main, float* into, int n) noexcept
 {
-    const float* chained[] { chainedLeft, chainedRight };
-    for (int ch = 0; ch < 2; ++ch)
-        for (int i = start; i < start + length; ++i)
-            mixBus[ch][i] = 0.25f * (chained[ch][i] + longBus[ch][i] + mainBus[ch][i]);
+    for (int i = 0; i < n; ++i)
+        into[i] = 0.25f * (chained[i] + longer[i] + main[i]);
 }
 
 // The early, long and main plates on one chunk and the chained plate on the one before, side by side.

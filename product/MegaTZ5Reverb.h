@@ -49,11 +49,12 @@ private:
     WetSlice processWetSlice(float* left, float* right, int numSamples) noexcept override;
     int chunkLength() const noexcept;
     void processPlatesAndFilters(int numSamples) noexcept;
-    void processInOneStep(int numSamples) noexcept;
+    int longestLead() const noexcept;
+    void processOutputsFirst(int numSamples) noexcept;
     void processInChunks(int numSamples) noexcept;
     void fallAsleep() noexcept;
     void fillPlateBuses(int start, int length) noexcept;
-    void sumWet(const float* chainedLeft, const float* chainedRight, int start, int length) noexcept;
+    static void sumWet(const float* chained, const float* longer, const float* main, float* into, int n) noexcept;
     void processPlates(int start, int length, int chainedStart, int chainedLength) noexcept;
 
     vantrel::LadderFilterLanes inputFilters; // high-pass (lanes 0, 1), then low-pass (lanes 2, 3)
@@ -63,5 +64,8 @@ private:
     Bus mainBus {};
     Bus earlyBus {}; // input × earlyLevel through earlyPlate, then chainedPlate
     Bus longBus {};
-    float chainedBus[2][longestChunk] {}; // the chained plate's, in a slice of one step
+    // A slice whose outputs come first (processOutputsFirst()): what the early plate gives, the
+    // chained plate's input, and the summed wet output while the input filters still run.
+    float chainedBus[2][longestChunk] {};
+    float wetBus[2][longestChunk] {};
 };

@@ -42,6 +42,11 @@ public:
         so every tap reads what the lines hold already. */
     int getOutputAheadLimit() const noexcept { return outputAheadLimit; }
 
+    /** Whether the plate's output leaves its input out: its dry gain is 0 and stays there. Then
+        outputAhead() may mix over silence in place of the input, which changes nothing but the
+        sign of a zero, and the output is known before the input is. */
+    bool outputLeavesInputOut() const noexcept { return dryGain.target == 0.0f && ! dryGain.isRamping(); }
+
 private:
     /** An output tap with its read offset worked out for the current sample rate. */
     struct TapReader
