@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/dsp/Float4.h"
 #include "framework/dsp/LadderFilterLanes.h"
 #include "framework/dsp/OnePole.h"
 #include "framework/dsp/ReverbBase.h"
@@ -130,14 +131,11 @@ public:
         bit for bit. */
     static void takeFiniteInput(float* channel, float* copy, int numSamples) noexcept
     {
-        constexpr auto largest = std::numeric_limits<float>::max();
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const auto x = std::abs(channel[i]) <= largest ? channel[i] : 0.0f;
-            channel[i] = x;
-            copy[i] = x;
-        }
+        makeFinite<true>(channel, copy, numSamples);
     }
+
+    /** takeFiniteInput() without the copy. */
+    static void makeFinite(float* channel, int numSamples) noexcept { makeFinite<false>(channel, nullptr, numSamples); }
 
     /** Whether setSampleRate() takes a rate: a finite number of hertz in (0, 768000]. */
     static bool isUsableSampleRate(double rate) noexcept { return rate > 0.0 && rate <= 768000.0; }
@@ -239,6 +237,27 @@ protected:
     float earlyLevel = 0.5f;
 
 private:
+    template <bool copying>
+    static void makeFinite(float* channel, float* copy, int numSamples) noexcept
+    {
+        int i = 0;
+        for (; i + 4 <= numSamples; i += 4)
+        {
+            const auto x = vantrel::Float4::load(channel + i).finiteOrZero();
+            x.store(channel + i);
+            if constexpr (copying)
+                x.store(copy + i);
+        }
+        constexpr auto largest = std::numeric_limits<float>::max();
+        for (; i < numSamples; ++i)
+        {
+            const auto x = std::abs(channel[i]) <= largest ? channel[i] : 0.0f;
+            channel[i] = x;
+            if constexpr (copying)
+                copy[i] = x;
+        }
+    }
+
     static float earlyPreDelayMs(float milliseconds)
     {
         return std::max(milliseconds + engineTuning::earlyPreDelayOffsetMs, 0.0f);

@@ -30,24 +30,31 @@ void MegaTZ5Reverb::reset()
     gate.wake();
 }
 
-// Asleep, a quiet slice costs the check of its input; awake, the slice runs and its input and
-// output are checked (a signal is found in its first samples).
+// Asleep, a quiet slice costs the check of its input (the buses stay as they are); awake, the slice
+// runs and its input and output are checked (a signal is found in its first samples).
 MegaTZ5Reverb::WetSlice MegaTZ5Reverb::processWetSlice(float* left, float* right, int numSamples) noexcept
 {
-    takeFiniteInput(left, mixBus[0], numSamples);
-    takeFiniteInput(right, mixBus[1], numSamples);
     const WetSlice wet { mixBus[0], mixBus[1] };
-
-    const bool inputAudible = vantrel::SilenceGate::isAudible(mixBus[0], mixBus[1], numSamples);
+    bool inputAudible = true;
     if (gate.isAsleep())
     {
-        if (! inputAudible)
+        makeFinite(left, numSamples);
+        makeFinite(right, numSamples);
+        if (! vantrel::SilenceGate::isAudible(left, right, numSamples))
         {
             for (auto* plate : allPlates())
                 plate->keepTime(numSamples);
             return { wet.left, wet.right, true };
         }
+        std::copy(left, left + numSamples, mixBus[0]);
+        std::copy(right, right + numSamples, mixBus[1]);
         gate.wake(); // the state is clear: the slice starts from silence
+    }
+    else
+    {
+        takeFiniteInput(left, mixBus[0], numSamples);
+        takeFiniteInput(right, mixBus[1], numSamples);
+        inputAudible = vantrel::SilenceGate::isAudible(mixBus[0], mixBus[1], numSamples);
     }
 
     processPlatesAndFilters(numSamples);

@@ -78,7 +78,7 @@ void VantrelAlgorithmicReverbAudioProcessor::handOverParameterChanges() noexcept
     TZ5EngineParameters::Values taken {};
     std::array<bool, TZ5EngineParameters::count> isTaken {};
     for (size_t slot = 0; slot < TZ5EngineParameters::count; ++slot)
-        if (pendingFlags[slot].exchange(false, std::memory_order_acquire))
+        if (pendingFlags[slot].load(std::memory_order_relaxed) && pendingFlags[slot].exchange(false, std::memory_order_acquire))
         {
             taken[slot] = pendingValues[slot].load(std::memory_order_relaxed);
             isTaken[slot] = true;
@@ -153,6 +153,13 @@ void VantrelAlgorithmicReverbAudioProcessor::processBlock(juce::AudioBuffer<floa
     } while (start < numSamples);
 }
 
+// What the meters show of a stereo pair. Distinct buffers, so the loop runs four samples at once.
+static void monoSum(const float* __restrict left, const float* __restrict right, float* __restrict mono, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        mono[i] = 0.5f * (left[i] + right[i]);
+}
+
 void VantrelAlgorithmicReverbAudioProcessor::processSlice(float* left, float* right, int n, bool bypass) noexcept
 {
     // One channel: the engine runs stereo on a copy of it; its right output is only metered.
@@ -162,14 +169,10 @@ void VantrelAlgorithmicReverbAudioProcessor::processSlice(float* left, float* ri
         right = monoScratch;
     }
 
-    for (int i = 0; i < n; ++i)
-        inputMono[i] = 0.5f * (left[i] + right[i]);
-
+    monoSum(left, right, inputMono, n);
     if (! bypass)
         reverb.processStereo(left, right, n);
-
-    for (int i = 0; i < n; ++i)
-        outputMono[i] = 0.5f * (left[i] + right[i]);
+    monoSum(left, right, outputMono, n);
 
     meter->pushSamples(inputMono, outputMono, n);
 }

@@ -47,6 +47,13 @@ struct Float4
     /** Lanes 0 and 1 of a, then lanes 0 and 1 of b. */
     static Float4 lowHalves(Float4 a, Float4 b) noexcept { return { _mm_movelh_ps(a.v, b.v) }; }
 
+    /** Each lane kept bit for bit where it is a finite number, else +0. */
+    Float4 finiteOrZero() const noexcept
+    {
+        const auto magnitude = _mm_andnot_ps(_mm_set1_ps(-0.0f), v);
+        return { _mm_and_ps(v, _mm_cmple_ps(magnitude, _mm_set1_ps(3.40282347e+38f))) };
+    }
+
     /** For lane i, with k = index[i] truncated towards zero: first = pairs[2k], second = pairs[2k + 1]. */
     static void gatherPairs(const float* pairs, Float4 index, Float4& first, Float4& second) noexcept
     {
@@ -124,6 +131,14 @@ struct Float4
     }
 
     static Float4 lowHalves(Float4 a, Float4 b) noexcept { return { { a.v[0], a.v[1], b.v[0], b.v[1] } }; }
+
+    Float4 finiteOrZero() const noexcept
+    {
+        Float4 r;
+        for (int i = 0; i < 4; ++i)
+            r.v[i] = v[i] - v[i] == 0.0f ? v[i] : 0.0f;
+        return r;
+    }
 
     static void gatherPairs(const float* pairs, Float4 index, Float4& first, Float4& second) noexcept
     {

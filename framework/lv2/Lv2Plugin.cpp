@@ -107,6 +107,11 @@ void PluginInstance::applyPortValues(PortSync sync) noexcept
         if (controlPorts[i] == nullptr)
             continue;
         const float value = *controlPorts[i];
+        // Most blocks: nothing to sync, the port has not moved, and no write of the editor's is on
+        // its way to it.
+        if (sync == PortSync::changedOnly && value == lastPortValues[i]
+            && std::isnan(editorEchoes[i].load(std::memory_order_relaxed)))
+            continue;
         if (! std::isfinite(value))
             continue;
         const bool moved = value != lastPortValues[i];
