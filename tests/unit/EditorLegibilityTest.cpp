@@ -109,6 +109,19 @@ juce::Image snapshotAt(std::optional<double> scale)
 }
 } // namespace
 
+/** Every text of `texts` in the picture: at least `capHeight` screen pixels tall and 4.5:1 against
+    what is behind it. */
+template <size_t numTexts>
+void expectLegible(const juce::Image& picture, const PrintedText (&texts)[numTexts], int capHeight, const char* behind)
+{
+    for (const auto& text : texts)
+    {
+        const auto m = measure(picture, text.area);
+        EXPECT_GE(m.height, capHeight) << text.text << ": cap height in screen pixels";
+        EXPECT_GE(m.contrast, 4.5) << text.text << ": contrast against " << behind;
+    }
+}
+
 TEST(PrintedText, ReadableAtTheSizeTheEditorOpensAt)
 {
     VantrelAlgorithmicReverbAudioProcessor probe;
@@ -116,12 +129,7 @@ TEST(PrintedText, ReadableAtTheSizeTheEditorOpensAt)
     const auto picture = snapshotAt({});
     ASSERT_EQ(picture.getWidth(), 797);
 
-    for (const auto& text : printed)
-    {
-        const auto m = measure(picture, text.area);
-        EXPECT_GE(m.height, 11) << text.text << ": cap height in screen pixels";
-        EXPECT_GE(m.contrast, 4.5) << text.text << ": contrast against the panel";
-    }
+    expectLegible(picture, printed, 11, "the panel");
 }
 
 TEST(PrintedText, GrowsWithTheEditorAndStaysInItsPlace)
@@ -145,12 +153,7 @@ TEST(PrintedText, ButtonWordsReadableAtTheSmallestSize)
 {
     const auto smallest = snapshotAt(PanelLayout::smallestScale);
     ASSERT_EQ(smallest.getWidth(), 797);
-    for (const auto& word : buttonWords)
-    {
-        const auto m = measure(smallest, word.area);
-        EXPECT_GE(m.height, 8) << word.text << ": cap height in screen pixels";
-        EXPECT_GE(m.contrast, 4.5) << word.text << ": contrast against the button";
-    }
+    expectLegible(smallest, buttonWords, 8, "the button");
 }
 
 TEST(PrintedText, TheEditorDrawsInThePanelsOwnTypeface)

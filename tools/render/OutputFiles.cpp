@@ -131,15 +131,20 @@ juce::String whyNotWritable(const juce::File& target)
         return "the folder " + target.getParentDirectory().getFullPathName() + " does not exist";
     return {};
 }
-} // namespace
-
-bool canWriteFile(const juce::File& file, juce::String& error)
+/** What refuses to write `file`: sets error to the reason and gives false. */
+auto refusalFor(const juce::File& file, juce::String& error)
 {
-    const auto refuse = [&](const juce::String& why)
+    return [&file, &error](const juce::String& why)
     {
         error = "cannot write " + file.getFullPathName() + ": " + why;
         return false;
     };
+}
+} // namespace
+
+bool canWriteFile(const juce::File& file, juce::String& error)
+{
+    const auto refuse = refusalFor(file, error);
     const auto target = followLinks(file);
     if (const auto why = whyNotWritable(target); why.isNotEmpty())
         return refuse(why);
@@ -156,11 +161,7 @@ bool canWriteFile(const juce::File& file, juce::String& error)
 bool writeThroughTemporaryFile(const juce::File& file, const std::function<void(juce::OutputStream&)>& write,
                                juce::String& error)
 {
-    const auto refuse = [&](const juce::String& why)
-    {
-        error = "cannot write " + file.getFullPathName() + ": " + why;
-        return false;
-    };
+    const auto refuse = refusalFor(file, error);
     const auto target = followLinks(file);
     if (const auto why = whyNotWritable(target); why.isNotEmpty())
         return refuse(why);
