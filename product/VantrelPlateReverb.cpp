@@ -117,12 +117,22 @@ void VantrelPlateReverb::processChunks(VantrelPlateReverb* const* plates, float*
 
 void VantrelPlateReverb::outputAhead(float* left, float* right, int n) noexcept
 {
+    mixTaps(left, right, n, true);
+    outputGivenAhead = true;
+}
+
+// The taps' sums, ahead of the chunk's samples or just after them, mixed over left and right.
+void VantrelPlateReverb::mixTaps(float* left, float* right, int n, bool ahead) noexcept
+{
     if (tapGain != preparedTapGain)
         prepareTapSums();
-    vantrel::InterpolatedDelay::sumTapsAhead(sideTaps[0], bufferA, n);
-    vantrel::InterpolatedDelay::sumTapsAhead(sideTaps[1], bufferB, n);
+    float* sums[] { bufferA, bufferB };
+    for (size_t side = 0; side < 2; ++side)
+        if (ahead)
+            vantrel::InterpolatedDelay::sumTapsAhead(sideTaps[side], sums[side], n);
+        else
+            vantrel::InterpolatedDelay::sumTaps(sideTaps[side], sums[side], n);
     mixOutputBlock(bufferA, bufferB, left, right, n);
-    outputGivenAhead = true;
 }
 
 // Input up to the bandwidth filter: the mono sum, pre-delayed, in bufferB.
@@ -191,12 +201,6 @@ void VantrelPlateReverb::chunkOutput(float* left, float* right, int n) noexcept
     auto* b = bufferB;
     tankDiffuser2.processBlock(a, b, n);
     tankDelay4.writeBlock(b, n);
-    if (std::exchange(outputGivenAhead, false))
-        return;
-
-    if (tapGain != preparedTapGain)
-        prepareTapSums();
-    vantrel::InterpolatedDelay::sumTaps(sideTaps[0], a, n);
-    vantrel::InterpolatedDelay::sumTaps(sideTaps[1], b, n);
-    mixOutputBlock(a, b, left, right, n);
+    if (! std::exchange(outputGivenAhead, false))
+        mixTaps(left, right, n, false);
 }

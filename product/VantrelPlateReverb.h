@@ -32,10 +32,10 @@ public:
     /** Longest chunk processChunks() takes, set by the sample rate. */
     int getChunkLength() const noexcept { return chunkLength; }
 
-    /** The plate's output for its next numSamples samples, worked out in place over their input
-        (left, right) before processChunks() takes them: for a plate whose output feeds another
-        plate of the same processChunks() call. At most getOutputAheadLimit() samples; the next
-        processChunks() must take the same input and then leaves its buffers alone. */
+    /** The plate's output for its next numSamples samples, mixed in place over left and right
+        (the dry signal of its mix: their input, or silence where outputLeavesInputOut()) before
+        processChunks() takes their input. At most getOutputAheadLimit() samples; the next
+        processChunks() must take numSamples samples and then gives no output of its own. */
     void outputAhead(float* left, float* right, int numSamples) noexcept;
 
     /** Longest stretch outputAhead() takes: one sample less than the shortest tap reaches back,
@@ -69,6 +69,7 @@ private:
     void chunkTankHalf1(int numSamples) noexcept;
     void chunkTankHalf2(int numSamples) noexcept;
     void chunkOutput(float* left, float* right, int numSamples) noexcept;
+    void mixTaps(float* left, float* right, int numSamples, bool ahead) noexcept;
     void modulatedAllpass(vantrel::AllpassFilterDelay& allpass, Line which, const float* input, float* output,
                           int numSamples) noexcept;
 

@@ -19,12 +19,7 @@ fail() { echo "enter-value: $*" >&2; exit 1; }
 . "$(dirname "$0")/standalone.sh"
 on_exit='[ -n "$shots" ] && cp "$work"/*.png "$shots"/ 2>/dev/null'
 
-read -r mix_x mix_y aspect < <("$outside" knob mix)
-start_standalone "$app"
-wait_for_editor
-sleep 2
-read -r mx my < <(knob_point "$mix_x" "$mix_y")
-mix_bubble=$(bubble_area "$mx" "$my")
+open_at_mix "$outside" "$app"
 
 # Right button on the knob, the menu's first item from the keyboard, then the keys typed.
 enter() { # keys to type into the field...

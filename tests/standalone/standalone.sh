@@ -6,6 +6,9 @@
 #   knob_point XF YF           a knob's centre in screen pixels, from its place as fractions of the
 #                              panel (tz5-outside knob ID) and the panel's aspect (aspect)
 #   bubble_area X Y            where a knob's bubble opens, above it at the opening size
+#   open_at_mix OUTSIDE PROGRAM   starts the program and waits for its editor; sets mix_x mix_y
+#                              aspect (tz5-outside knob mix), mx my and mix_bubble (Dry/Wet's
+#                              centre on screen and where its bubble opens)
 #   grab AREA NAME, differs A B, hover X Y SECONDS   screenshots of an area and their comparison
 # The caller defines fail() and may set on_exit to a command run before the clean-up.
 
@@ -56,4 +59,13 @@ hover() { # x, y, seconds to wait
     sleep 0.5
     xdotool mousemove "$1" "$2"
     sleep "$3"
+}
+
+open_at_mix() { # tz5-outside, program
+    read -r mix_x mix_y aspect < <("$1" knob mix)
+    start_standalone "$2"
+    wait_for_editor
+    sleep 2
+    read -r mx my < <(knob_point "$mix_x" "$mix_y")
+    mix_bubble=$(bubble_area "$mx" "$my")
 }

@@ -18,15 +18,8 @@ fail() { echo "undo-and-decay: $*" >&2; exit 1; }
 . "$(dirname "$0")/standalone.sh"
 on_exit='[ -n "$shots" ] && cp "$work"/*.png "$shots"/ 2>/dev/null'
 
-read -r mix_x mix_y aspect < <("$outside" knob mix)
+open_at_mix "$outside" "$app"
 read -r size_x size_y _ < <("$outside" knob size)
-
-start_standalone "$app"
-wait_for_editor
-sleep 2
-
-read -r mx my < <(knob_point "$mix_x" "$mix_y")
-mix_bubble=$(bubble_area "$mx" "$my")
 
 # Dry/Wet at 70/30: hover and look at its bubble.
 hover "$mx" "$my" 0.8
