@@ -20,12 +20,12 @@ start_standalone() {
     pid=$!
 }
 
-# The window appears within a few seconds (the audio devices are probed first); it is created
-# small and then takes the editor's size. xwininfo lists it as
+# The window appears within a few seconds (the audio devices are probed first), on a busy
+# machine within 40 s; it is created small and then takes the editor's size. xwininfo lists it as
 #   0x200006 "Vantrel TZ5 Reverb": (...)  799x388+561+346  +561+346
 wait_for_editor() {
     width=0 height=0 x=0 y=0
-    for _ in $(seq 1 150); do
+    for _ in $(seq 1 400); do
         kill -0 "$pid" 2>/dev/null || { cat "$work/out.log" >&2; fail "the program exited early"; }
         read -r width height x y < <(xwininfo -root -tree 2>/dev/null | grep -F '"Vantrel TZ5 Reverb":' | head -n 1 \
             | grep -oE '[0-9]+x[0-9]+\+-?[0-9]+\+-?[0-9]+ +\+-?[0-9]+\+-?[0-9]+' \
